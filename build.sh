@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
+#   ./build.sh play   build and play the demo
+#   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+install_packages() {
+  local missing=() p
+  for p in $(grep -v '^#' tools/debian-packages.txt); do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_tests() {
+  local dir=$1
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
+}
+
+case "${1:-}" in
+  play)
+    install_packages
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    if [ -x build/velmora ]; then
+      exec build/velmora
+    fi
+    echo "the demo executable is not built yet" >&2
+    exit 1
+    ;;
+  test)
+    install_packages
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    run_tests build
+    configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      run_tests build-sanitize
+    ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
