@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine3d/math.h"
+#include "engine3d/math3d.h"
 
 struct Image;
 struct Mesh;
