@@ -42,7 +42,7 @@ Image storyImages[kStoryLines];
 void setupTreeScene() {
   slabMesh = makeBox(10.0f, 2.0f, 10.0f);
   for (int k = 0; k < kStoryLines; ++k) {
-    makeTextImage(font, &storyImages[k], storyLines[k], 0xFFFFFF, 0);
+    makeTextImage(font, &storyImages[k], storyTexts[k], 0xFFFFFF, 0);
     blurImage(&storyImages[k], 0.0f, 0.8f, 0.8f, 0.8f);
   }
   // The order of the rand() and noiseNext() draws fixes every tree's shape.
