@@ -116,7 +116,9 @@ RayCell castGridRay(Vec3 origin, Vec3 dir, const Matrix34& view, float runTime) 
   return cell;
 }
 
-void fillRayGridBlocks(Image* picture) {
+void fillRayGridBlocks(Image* picture) { fillRayGridBlocks(picture, fillFloorBlock, fillSkyBlock); }
+
+void fillRayGridBlocks(Image* picture, BlockFill floorFill, BlockFill skyFill) {
   const int width = picture->width;
   for (int br = 0; br < kBlockRows; ++br) {
     for (int bc = 0; bc < kBlockColumns; ++bc) {
@@ -133,10 +135,7 @@ void fillRayGridBlocks(Image* picture) {
       e.shadeRightStep = (bottomRight.shade - tr.shade) >> 4;
       uint32_t* block = picture->pixels + (kFloorBlockSize * br) * width + kFloorBlockSize * bc;
       // The top-left corner alone picks the surface, even where the block straddles the horizon.
-      if (tl.surface == 0)
-        fillFloorBlock(block, width);
-      else
-        fillSkyBlock(block, width);
+      (tl.surface == 0 ? floorFill : skyFill)(block, width);
     }
   }
 }

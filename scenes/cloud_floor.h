@@ -43,5 +43,8 @@ void floorScene(Image* picture, float time, float runTime, float progress, float
 bool intersectPlane(const Plane& plane, Vec3 origin, Vec3 direction, float* distance);
 // The cell seen along the unit direction dir from origin, judged by the camera view (world to view).
 RayCell castGridRay(Vec3 origin, Vec3 dir, const Matrix34& view, float runTime);
+using BlockFill = void (*)(uint32_t* pixels, int width);
 // Fills the 640 x 320 picture block by block from rayGrid; the top-left cell picks the surface.
+// The fills default to the fastest forms (the benchmark passes the plain ones).
+void fillRayGridBlocks(Image* picture, BlockFill floorFill, BlockFill skyFill);
 void fillRayGridBlocks(Image* picture);
