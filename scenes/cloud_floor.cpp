@@ -10,6 +10,7 @@
 #include "engine3d/scene_object.h"
 #include "engine3d/render.h"
 #include "gfx2d/blit.h"
+#include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
 #include "scenes/clouds.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kPictureWidth = 640;
 constexpr int kBlockRows = kRayRows - 1;
 constexpr int kBlockColumns = kRayColumns - 1;
 constexpr float kNoHit = 666666.0f;     // distance assumed for a ray that hits neither plane

@@ -11,8 +11,10 @@
 #include "engine3d/scene_object.h"
 #include "engine3d/render.h"
 #include "gfx2d/blit.h"
+#include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
+#include "gfx2d/disc.h"
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
 
@@ -139,7 +141,7 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
   }
 
   // The film stripes run on song time and lie over the trees only.
-  rowNoisePass(picture, static_cast<float>(time * 0.33), 0, 0, 640, 320, 1.0f);
+  rowNoisePass(picture, static_cast<float>(time * 0.33), 0, 0, kPictureWidth, kPictureHeight, 1.0f);
 
   Camera camera;
   camera.setViewport(320.0f, 160.0f, 320.0f, 160.0f);
@@ -164,7 +166,7 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
 
   for (int k = 0; k < kStoryLines; ++k) {
     const Image& line = storyImages[k];
-    blitAddScaled(&line, picture, 0, 0, (640 - line.width) / 2, 80, line.width, line.height, textWindow(runTime - 4 * k));
+    blitAddScaled(&line, picture, 0, 0, (kPictureWidth - line.width) / 2, 80, line.width, line.height, textWindow(runTime - 4 * k));
   }
 
   if (level.flash > 0.1f) addColour(picture, grey(static_cast<int>(255 * level.flash)));
