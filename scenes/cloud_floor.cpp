@@ -8,7 +8,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/scene_object.h"
-#include "engine3d/render.h"
+#include "engine3d/renderer.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
@@ -179,7 +179,7 @@ void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*
     for (int col = 0; col < 10; ++col) {
       tileMesh->position.value = Vec3{static_cast<float>(-15 + 3 * r), 0.0f, static_cast<float>(3 * col)};
       tileMesh->updateLocalMatrix();
-      renderMesh(picture, camera, *tileMesh, light, rgb(5 * r, 5 * col, 5 * (r + col)), 0xE0E0E0, BlendMode(0), false);
+      renderMesh(picture, camera, *tileMesh, light, rgb(5 * r, 5 * col, 5 * (r + col)), 0xE0E0E0, kBlendWrite, false);
     }
   }
 

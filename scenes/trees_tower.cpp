@@ -9,7 +9,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/scene_object.h"
-#include "engine3d/render.h"
+#include "engine3d/renderer.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
@@ -116,7 +116,7 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
   slabMesh->rotation.value = quatFromAxisAngle(kAxisY, t);
   slabMesh->updateLocalMatrix();
   renderMesh(picture, camera, *slabMesh, light, rgb(static_cast<int>(70 * g), static_cast<int>(88 * g), static_cast<int>(118 * g)),
-             grey(v), BlendMode(0), false);
+             grey(v), kBlendWrite, false);
 
   tree.draw(picture, camera, rgb(static_cast<int>(94 * g), static_cast<int>(78 * g), static_cast<int>(62 * g)));
 }
@@ -161,7 +161,7 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
     slabMesh->rotation.value = quatFromAxisAngle(kAxisY, static_cast<float>((0.6 + 0.1 * j) * runTime));
     slabMesh->scale.value = Vec3{width, 1.0f, width};
     slabMesh->updateLocalMatrix();
-    renderMesh(picture, camera, *slabMesh, light, diffuse, specular, BlendMode(1), false);
+    renderMesh(picture, camera, *slabMesh, light, diffuse, specular, kBlendAdd, false);
   }
 
   for (int k = 0; k < kStoryLines; ++k) {
