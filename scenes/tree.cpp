@@ -38,12 +38,14 @@ void Tree::grow(int32_t index, int32_t remaining) {
   }
   const int32_t b = branching;
   const float step = spread * kTwoPi / static_cast<float>(b - 1);
+  // The twist turn depends only on the parent, so its siblings share one.
+  const Quat twistTurn = quatFromAxisAngle(parent.direction, twist * kTwoPi);
   for (int32_t i = 0; i < b; ++i) {
     TreeNode& child = nodes[b * index + 1 + i];
     const float offset = static_cast<float>(i - (b - 1) * 0.5);  // -0.5, 0.5 or -1, 0, 1
     const float fan = offset * step * spread;                    // spread enters squared
     const Quat q1 = quatFromAxisAngle(parent.axis, fan);
-    Quat q2 = quatFromAxisAngle(parent.direction, twist * kTwoPi);
+    Quat q2 = twistTurn;
     quatMultiplyInPlace(q2, q1);
     const Matrix34 m1 = quatToMatrix(q1);
     const Matrix34 m2 = quatToMatrix(q2);
