@@ -8,40 +8,6 @@ const Vec3 kOrigin{0.0f, 0.0f, 0.0f};
 const Vec3 kAxisX{1.0f, 0.0f, 0.0f};
 const Vec3 kAxisY{0.0f, 1.0f, 0.0f};
 
-Vec3& vec3Set(Vec3& v, float x, float y, float z) {
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
-Vec3 vec3Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
-Vec3 vec3Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vec3 vec3Scale(const Vec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-
-Vec3 vec3Divided(float x, float y, float z, float d) {
-  float r = 1.0f / d;
-  return {x * r, y * r, z * r};
-}
-
-Vec3& vec3DivideBy(Vec3& v, float length) {
-  float r = 1.0f / length;
-  v.x *= r;
-  v.y *= r;
-  v.z *= r;
-  return v;
-}
-
-float vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 vec3Cross(const Vec3& a, const Vec3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float vec3Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 Matrix34 matrixFromColumns(float x0, float x1, float x2, float y0, float y1, float y2, float z0,
                            float z1, float z2, float t0, float t1, float t2) {
   return {{x0, x1, x2, y0, y1, y2, z0, z1, z2, t0, t1, t2}};
@@ -69,13 +35,6 @@ Matrix34& matrixMultiply(Matrix34& out, const Matrix34& a, const Matrix34& b) {
   o[10] += A[10];
   o[11] += A[11];
   return out;
-}
-
-Vec3 transformPoint(const Matrix34& mat, const Vec3& p) {
-  const float* m = mat.m;
-  return {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9],
-          m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
-          m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
 }
 
 void rigidInverse(Matrix34& mat) {

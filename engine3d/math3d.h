@@ -1,6 +1,7 @@
 // Vector, affine matrix and quaternion value types and the free functions the 3D engine rests on.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct Vec3 {
@@ -37,18 +38,35 @@ extern const Vec3 kOrigin;
 extern const Vec3 kAxisX;
 extern const Vec3 kAxisY;
 
-Vec3& vec3Set(Vec3& v, float x, float y, float z);
-Vec3 vec3Add(const Vec3& a, const Vec3& b);
-Vec3 vec3Sub(const Vec3& a, const Vec3& b);
-Vec3 vec3Scale(const Vec3& v, float s);
+// The small vector operations are inline: the renderer calls them per corner.
+inline Vec3& vec3Set(Vec3& v, float x, float y, float z) {
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  return v;
+}
+inline Vec3 vec3Add(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 vec3Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 vec3Scale(const Vec3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 // (x, y, z) times 1 / d, the reciprocal formed once.
-Vec3 vec3Divided(float x, float y, float z, float d);
+inline Vec3 vec3Divided(float x, float y, float z, float d) {
+  float r = 1.0f / d;
+  return {x * r, y * r, z * r};
+}
 // Multiplies v in place by 1 / length; with v's own magnitude this normalises. length 0 gives
 // non-finite components.
-Vec3& vec3DivideBy(Vec3& v, float length);
-float vec3Dot(const Vec3& a, const Vec3& b);
-Vec3 vec3Cross(const Vec3& a, const Vec3& b);
-float vec3Length(const Vec3& v);
+inline Vec3& vec3DivideBy(Vec3& v, float length) {
+  float r = 1.0f / length;
+  v.x *= r;
+  v.y *= r;
+  v.z *= r;
+  return v;
+}
+inline float vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 vec3Cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float vec3Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 Matrix34 matrixFromColumns(float x0, float x1, float x2, float y0, float y1, float y2, float z0,
                            float z1, float z2, float t0, float t1, float t2);
@@ -57,7 +75,12 @@ Matrix34 makeScaleMatrix(float sx, float sy, float sz);
 Matrix34 makeAxisRotation(const Vec3& axis, float angle);
 // out = a * b, the map that applies b first. out must not alias a or b.
 Matrix34& matrixMultiply(Matrix34& out, const Matrix34& a, const Matrix34& b);
-Vec3 transformPoint(const Matrix34& m, const Vec3& p);
+// p.x times column 0 plus p.y column 1 plus p.z column 2 plus the translation.
+inline Vec3 transformPoint(const Matrix34& mat, const Vec3& p) {
+  const float* m = mat.m;
+  return {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
+          m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
+}
 // Inverse of a rotation-plus-translation matrix, in place; exact only for an orthonormal 3 x 3 part.
 void rigidInverse(Matrix34& m);
 
