@@ -8,6 +8,7 @@
 #include "gfx2d/disc.h"
 #include "gfx2d/kernels.h"
 #include "gfx2d/line.h"
+#include "gfx2d/noise.h"
 
 namespace {
 
@@ -158,6 +159,24 @@ void noiseRowCase(const PixelKernels& simd, Rng& rng) {
   twin.expectSame([=](size_t i) { return int32_t(i) >= offset; });
 }
 
+// The whole pass, noise maths included, on rectangles that may stick out of the image.
+void rowNoisePassCase(const PixelKernels& simd, Rng& rng) {
+  int32_t w = rng.range(1, 80), h = rng.range(1, 40);
+  int32_t x = rng.range(-10, w), y = rng.range(-10, h);
+  int32_t rw = rng.range(1, w + 10), rows = rng.range(-2, h + 10);
+  float phase = rng.uniform(0.0f, 50.0f), strength = rng.uniform(-0.2f, 1.2f);
+  Twin twin(size_t(w) * h, rng);
+  Image a, b;
+  a.wrap(w, h, 4 * w, twin.scalarAt(0));
+  b.wrap(w, h, 4 * w, twin.simdAt(0));
+  rowNoisePass(scalarKernels(), &a, phase, x, y, rw, rows, strength);
+  rowNoisePass(simd, &b, phase, x, y, rw, rows, strength);
+  twin.expectSame([=](size_t i) {
+    int32_t px = int32_t(i % w), py = int32_t(i / w);
+    return int64_t(i) < int64_t(w) * h && px >= x && px < x + rw && py >= y && py < y + rows;
+  });
+}
+
 void lineCase(const PixelKernels& simd, Rng& rng) {
   // Full-clip images like the picture, with the allocation's slack after them.
   int32_t w = rng.range(1, 90), h = rng.range(1, 60);
@@ -207,7 +226,7 @@ const KernelCase kCases[] = {
     {"fillPixels", fillCase, 400},       {"addRect", addRectCase, 600},
     {"addScaledRect", addScaledRectCase, 600}, {"addColourRect", addColourRectCase, 600},
     {"blurLines", blurCase, 200},        {"noiseRow", noiseRowCase, 600},
-    {"lineWalk", lineCase, 400},         {"discFill", discCase, 300},
+    {"rowNoisePass", rowNoisePassCase, 300}, {"lineWalk", lineCase, 400},         {"discFill", discCase, 300},
 };
 
 std::vector<const PixelKernels*> simdTables() {
