@@ -1,4 +1,4 @@
-// Cloud floor and sky scene (timeline row 13): ray-cast floor and sky, a field of tiles, the credits.
+// Cloud floor and sky scene (timeline row 13): ray-cast floor and sky, tiles, credits.
 #include "scenes/cloud_floor.h"
 
 #include <cmath>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kBlockRows = kRayRows - 1;
 constexpr int kBlockColumns = kRayColumns - 1;
-constexpr float kNoHit = 666666.0f;     // distance assumed for a ray that hits neither plane
+constexpr float kNoHit = 666666.0f;      // distance assumed for a ray that hits neither plane
 constexpr float kWideView = 2.1991148f;  // 0.7 pi: the tiles' lens; the rays use a narrower one
 
 // Colours of the credit images: two lines, then names 1..6.
@@ -39,12 +39,11 @@ constexpr CreditPlacement kCredits[] = {
 };
 
 uint32_t rgb(int red, int green, int blue) {
-  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue);
+  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
+         static_cast<uint32_t>(blue);
 }
 
-Vec3 normalised(Vec3 v) {
-  return vec3DivideBy(v, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
-}
+Vec3 normalised(Vec3 v) { return vec3DivideBy(v, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
 
 // Truncating 16.16 conversion. Far hits do not fit 32 bits; only bits 16..23 are read, and those
 // cells are nearly white, so they wrap modulo 2^32 (non-finite values give 0).
@@ -53,7 +52,9 @@ int32_t toFixed16(float x) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(x)));
 }
 
-int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+int32_t wrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 }  // namespace
 
@@ -105,7 +106,8 @@ RayCell castGridRay(Vec3 origin, Vec3 dir, const Matrix34& view, float runTime) 
   RayCell cell{surface, 0, 0, static_cast<int32_t>(b * 65536)};
   if (surface == 0) {
     // The floor ripples: the texture is looked up a little along the ray, back or forth.
-    const float d2 = static_cast<float>(best + 0.3 * std::sin(9 * hit.z + 0.9 * runTime) * std::sin(10 * hit.x + runTime));
+    const float d2 = static_cast<float>(best + 0.3 * std::sin(9 * hit.z + 0.9 * runTime) *
+                                                   std::sin(10 * hit.x + runTime));
     const Vec3 h2 = vec3Add(origin, vec3Scale(dir, d2));
     cell.u = toFixed16(100 * h2.x * 65536);
     cell.v = toFixed16(100 * h2.z * 65536);
@@ -131,7 +133,8 @@ void fillRayGridBlocks(Image* picture, BlockFill floorFill, BlockFill skyFill) {
       e.uLeftStep = wrapSub(bl.u, tl.u) >> 4, e.vLeftStep = wrapSub(bl.v, tl.v) >> 4;
       e.shadeLeftStep = (bl.shade - tl.shade) >> 4;
       e.uRight = tr.u, e.vRight = tr.v, e.shadeRight = tr.shade;
-      e.uRightStep = wrapSub(bottomRight.u, tr.u) >> 4, e.vRightStep = wrapSub(bottomRight.v, tr.v) >> 4;
+      e.uRightStep = wrapSub(bottomRight.u, tr.u) >> 4,
+      e.vRightStep = wrapSub(bottomRight.v, tr.v) >> 4;
       e.shadeRightStep = (bottomRight.shade - tr.shade) >> 4;
       uint32_t* block = picture->pixels + (kFloorBlockSize * br) * width + kFloorBlockSize * bc;
       // The top-left corner alone picks the surface, even where the block straddles the horizon.
@@ -140,7 +143,8 @@ void fillRayGridBlocks(Image* picture, BlockFill floorFill, BlockFill skyFill) {
   }
 }
 
-void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*/, float /*frameDelta*/, int32_t /*variant*/) {
+void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*/,
+                float /*frameDelta*/, int32_t /*variant*/) {
   Camera camera;
   camera.setViewport(320.0f, 160.0f, 320.0f, 160.0f);
   const Vec3 origin = {0.0f, 2.0f, runTime};  // one unit forward a second
@@ -157,9 +161,11 @@ void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*
   const Vec3 a = normalised(transformPoint(inverse, Vec3{-1.0f, 1.0f, 1.0f}));
   const Vec3 b = normalised(transformPoint(inverse, Vec3{1.0f, 1.0f, 1.0f}));
   const Vec3 c = normalised(transformPoint(inverse, Vec3{-1.0f, -1.0f, 1.0f}));
-  const Vec3 hStep = {static_cast<float>((b.x - a.x) * 0.0015625 * 16), static_cast<float>((b.y - a.y) * 0.0015625 * 16),
+  const Vec3 hStep = {static_cast<float>((b.x - a.x) * 0.0015625 * 16),
+                      static_cast<float>((b.y - a.y) * 0.0015625 * 16),
                       static_cast<float>((b.z - a.z) * 0.0015625 * 16)};
-  const Vec3 vStep = {static_cast<float>((c.x - a.x) * 0.003125 * 16), static_cast<float>((c.y - a.y) * 0.003125 * 16),
+  const Vec3 vStep = {static_cast<float>((c.x - a.x) * 0.003125 * 16),
+                      static_cast<float>((c.y - a.y) * 0.003125 * 16),
                       static_cast<float>((c.z - a.z) * 0.003125 * 16)};
 
   Vec3 rowStart = a;
@@ -177,9 +183,11 @@ void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*
   light.position.value = camera.position.value;
   for (int r = 0; r < 10; ++r) {
     for (int col = 0; col < 10; ++col) {
-      tileMesh->position.value = Vec3{static_cast<float>(-15 + 3 * r), 0.0f, static_cast<float>(3 * col)};
+      tileMesh->position.value =
+          Vec3{static_cast<float>(-15 + 3 * r), 0.0f, static_cast<float>(3 * col)};
       tileMesh->updateLocalMatrix();
-      renderMesh(picture, camera, *tileMesh, light, rgb(5 * r, 5 * col, 5 * (r + col)), 0xE0E0E0, kBlendWrite, false);
+      renderMesh(picture, camera, *tileMesh, light, rgb(5 * r, 5 * col, 5 * (r + col)), 0xE0E0E0,
+                 kBlendWrite, false);
     }
   }
 
@@ -187,6 +195,7 @@ void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*
     const CreditPlacement& at = kCredits[k];
     const Image& text = creditImages[at.image];
     const int x = at.rightAligned ? kPictureWidth - 10 - text.width : 10;
-    blitAddScaled(&text, picture, 0, 0, x, at.y, text.width, text.height, smoothRamp2(runTime - (k + 1)));
+    blitAddScaled(&text, picture, 0, 0, x, at.y, text.width, text.height,
+                  smoothRamp2(runTime - (k + 1)));
   }
 }

@@ -1,4 +1,4 @@
-// Cloud floor and sky with credits: a ray-cast floor and sky under a field of tiles, credits fading in.
+// Cloud floor and sky with credits: a ray-cast floor and sky, a field of tiles, fading names.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +24,11 @@ struct RayCell {
   int32_t shade;    // 255 texture with no fog .. 0 pure white
 };
 
-constexpr int kRayRows = 21;     // grid point (r, c) sits at pixel (16 c, 16 r), edges included
+constexpr int kRayRows = 21;  // grid point (r, c) sits at pixel (16 c, 16 r), edges included
 constexpr int kRayColumns = 41;
 extern RayCell rayGrid[kRayRows][kRayColumns];
 
-extern Mesh* tileMesh;  // a 2 x 0.2 x 2 tile, drawn 100 times a frame
+extern Mesh* tileMesh;            // a 2 x 0.2 x 2 tile, drawn 100 times a frame
 constexpr int kCreditImages = 8;  // two credit lines, then names 1..6
 extern Image creditImages[kCreditImages];
 
@@ -36,12 +36,14 @@ extern Image creditImages[kCreditImages];
 // (with the global font). Third of the scene set-ups, before the trees draw from rand().
 void setupFloorScene();
 // Timeline row 13. Reads only picture and runTime; overwrites every pixel.
-void floorScene(Image* picture, float time, float runTime, float progress, float frameDelta, int32_t variant);
+void floorScene(Image* picture, float time, float runTime, float progress, float frameDelta,
+                int32_t variant);
 
 // false when direction is parallel to the plane; otherwise stores the signed distance along
 // direction (also when it is not positive) and returns distance > 0.
 bool intersectPlane(const Plane& plane, Vec3 origin, Vec3 direction, float* distance);
-// The cell seen along the unit direction dir from origin, judged by the camera view (world to view).
+// The cell seen along the unit direction dir from origin, judged by the camera view (world to
+// view).
 RayCell castGridRay(Vec3 origin, Vec3 dir, const Matrix34& view, float runTime);
 using BlockFill = void (*)(uint32_t* pixels, int width);
 // Fills the 640 x 320 picture block by block from rayGrid; the top-left cell picks the surface.

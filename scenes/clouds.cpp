@@ -14,7 +14,9 @@ namespace {
 
 constexpr int kWrap = kNoiseGridSize - 1;
 
-inline int gridAt(const uint8_t* grid, int y, int x) { return grid[(y & kWrap) * kNoiseGridSize + (x & kWrap)]; }
+inline int gridAt(const uint8_t* grid, int y, int x) {
+  return grid[(y & kWrap) * kNoiseGridSize + (x & kWrap)];
+}
 
 }  // namespace
 
@@ -55,8 +57,9 @@ void composeCloudTexture() {
         const int b = 8 - k;
         const int gx = i >> b, gy = j >> b;
         const int32_t fx = (i << k) & 0xFF, fy = (j << k) & 0xFF;
-        const int32_t s = (gridAt(g, gy, gx) * (255 - fx) + gridAt(g, gy, gx + 1) * fx) * (255 - fy) +
-                          (gridAt(g, gy + 1, gx) * (255 - fx) + gridAt(g, gy + 1, gx + 1) * fx) * fy;
+        const int32_t s =
+            (gridAt(g, gy, gx) * (255 - fx) + gridAt(g, gy, gx + 1) * fx) * (255 - fy) +
+            (gridAt(g, gy + 1, gx) * (255 - fx) + gridAt(g, gy + 1, gx + 1) * fx) * fy;
         // 136 s leaves the signed 32-bit range above an interpolated value of about 242.8; the
         // product is formed in 64 bits so such grids still give the exact sum.
         v += static_cast<int32_t>((int64_t{136} * s) >> (k + 11));

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-constexpr int kNoiseGridSize = 32;  // noise grids are 32 x 32 bytes, row-major, wrapping at the edges
+constexpr int kNoiseGridSize =
+    32;  // noise grids are 32 x 32 bytes, row-major, wrapping at the edges
 constexpr int kNoiseGridBytes = kNoiseGridSize * kNoiseGridSize;
 constexpr int kCloudTextureSize = 256;  // the texture is 256 x 256 bytes, row-major
 constexpr int kNoiseOctaves = 4;

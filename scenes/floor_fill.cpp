@@ -1,4 +1,4 @@
-// Block fill of the cloud floor and sky: a plain form that reads like the formula and its SSE2 twin.
+// Block fill of the cloud floor and sky: the plain form and its SSE2 twin.
 #include "scenes/floor_fill.h"
 
 #include "scenes/clouds.h"
@@ -12,8 +12,12 @@ BlockEdges blockEdges;
 namespace {
 
 // Texture coordinates wrap by design, so their sums and differences are taken modulo 2^32.
-inline int32_t wrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t wrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t wrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t wrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 // Bits 16..23 of v pick the row, of u the column.
 inline uint32_t texelIndex(int32_t u, int32_t v) {
@@ -51,7 +55,8 @@ struct RowSteps {
 };
 
 inline RowSteps rowSteps(const BlockEdges& e) {
-  return {wrapSub(e.uRight, e.uLeft) >> 4, wrapSub(e.vRight, e.vLeft) >> 4, (e.shadeRight - e.shadeLeft) >> 4};
+  return {wrapSub(e.uRight, e.uLeft) >> 4, wrapSub(e.vRight, e.vLeft) >> 4,
+          (e.shadeRight - e.shadeLeft) >> 4};
 }
 
 inline void advanceEdges(BlockEdges& e) {
@@ -104,15 +109,18 @@ void fillBlockSse2(uint32_t* pixels, int width) {
     const RowSteps step = rowSteps(e);
     // Lane k starts k steps along; the lane offsets are sums of steps, formed with wrapping adds.
     const int32_t du2 = wrapAdd(step.du, step.du), dv2 = wrapAdd(step.dv, step.dv);
-    __m128i u = _mm_set_epi32(wrapAdd(e.uLeft, wrapAdd(du2, step.du)), wrapAdd(e.uLeft, du2), wrapAdd(e.uLeft, step.du), e.uLeft);
-    __m128i v = _mm_set_epi32(wrapAdd(e.vLeft, wrapAdd(dv2, step.dv)), wrapAdd(e.vLeft, dv2), wrapAdd(e.vLeft, step.dv), e.vLeft);
-    __m128i shade = _mm_set_epi32(e.shadeLeft + 3 * step.dshade, e.shadeLeft + 2 * step.dshade, e.shadeLeft + step.dshade,
-                                  e.shadeLeft);
+    __m128i u = _mm_set_epi32(wrapAdd(e.uLeft, wrapAdd(du2, step.du)), wrapAdd(e.uLeft, du2),
+                              wrapAdd(e.uLeft, step.du), e.uLeft);
+    __m128i v = _mm_set_epi32(wrapAdd(e.vLeft, wrapAdd(dv2, step.dv)), wrapAdd(e.vLeft, dv2),
+                              wrapAdd(e.vLeft, step.dv), e.vLeft);
+    __m128i shade = _mm_set_epi32(e.shadeLeft + 3 * step.dshade, e.shadeLeft + 2 * step.dshade,
+                                  e.shadeLeft + step.dshade, e.shadeLeft);
     const __m128i du4 = _mm_set1_epi32(wrapAdd(du2, du2));
     const __m128i dv4 = _mm_set1_epi32(wrapAdd(dv2, dv2));
     const __m128i ds4 = _mm_set1_epi32(4 * step.dshade);
     for (int x = 0; x < kFloorBlockSize; x += 4) {
-      const __m128i index = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), rowMask), _mm_and_si128(_mm_srli_epi32(u, 16), byteMask));
+      const __m128i index = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 8), rowMask),
+                                         _mm_and_si128(_mm_srli_epi32(u, 16), byteMask));
       alignas(16) uint32_t at[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
       // shade >> 16 fits 16 bits, so a signed 16-bit max and min clamp each 32-bit lane to 0..255.
@@ -120,21 +128,28 @@ void fillBlockSse2(uint32_t* pixels, int width) {
       const __m128i f = _mm_sub_epi32(max255, s);
       __m128i out;
       if (kSky) {
-        const __m128i colour = _mm_set_epi32(static_cast<int>(skyPalette[cloudTexture[at[3]]]), static_cast<int>(skyPalette[cloudTexture[at[2]]]),
-                                             static_cast<int>(skyPalette[cloudTexture[at[1]]]), static_cast<int>(skyPalette[cloudTexture[at[0]]]));
+        const __m128i colour = _mm_set_epi32(static_cast<int>(skyPalette[cloudTexture[at[3]]]),
+                                             static_cast<int>(skyPalette[cloudTexture[at[2]]]),
+                                             static_cast<int>(skyPalette[cloudTexture[at[1]]]),
+                                             static_cast<int>(skyPalette[cloudTexture[at[0]]]));
         // s and f of each pixel spread over its four 16-bit channel lanes.
         const __m128i s16 = _mm_unpacklo_epi16(_mm_packs_epi32(s, s), _mm_packs_epi32(s, s));
         const __m128i f16 = _mm_unpacklo_epi16(_mm_packs_epi32(f, f), _mm_packs_epi32(f, f));
         const __m128i sLo = _mm_unpacklo_epi32(s16, s16), sHi = _mm_unpackhi_epi32(s16, s16);
         const __m128i fLo = _mm_unpacklo_epi32(f16, f16), fHi = _mm_unpackhi_epi32(f16, f16);
-        // channel * s <= 65025 fits an unsigned 16-bit product; + f <= 509; packus saturates at 255.
-        const __m128i lo = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), sLo), 8), fLo);
-        const __m128i hi = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), sHi), 8), fHi);
+        // channel * s <= 65025 fits an unsigned 16-bit product; + f <= 509; packus saturates at
+        // 255.
+        const __m128i lo = _mm_add_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), sLo), 8), fLo);
+        const __m128i hi = _mm_add_epi16(
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), sHi), 8), fHi);
         out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
       } else {
-        const __m128i texel = _mm_set_epi32(cloudTexture[at[3]], cloudTexture[at[2]], cloudTexture[at[1]], cloudTexture[at[0]]);
+        const __m128i texel = _mm_set_epi32(cloudTexture[at[3]], cloudTexture[at[2]],
+                                            cloudTexture[at[1]], cloudTexture[at[0]]);
         // texel * s <= 65025: the low 16-bit product is the whole product, the high half stays 0.
-        const __m128i blue = _mm_min_epi16(_mm_add_epi32(_mm_srli_epi32(_mm_mullo_epi16(texel, s), 8), f), max255);
+        const __m128i blue =
+            _mm_min_epi16(_mm_add_epi32(_mm_srli_epi32(_mm_mullo_epi16(texel, s), 8), f), max255);
         out = _mm_or_si128(blue, _mm_or_si128(_mm_slli_epi32(f, 8), _mm_slli_epi32(f, 16)));
       }
       _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), out);

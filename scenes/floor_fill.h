@@ -1,4 +1,4 @@
-// The cloud floor's 16 x 16 block fill: texture coordinates and fog interpolated in 16.16 across a block.
+// The cloud floor's 16 x 16 block fill: texture coordinates and fog interpolated in 16.16.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Branching tree: heap-ordered nodes, regrown depth first with a fan and a twist quaternion per child.
+// Branching tree: heap-ordered nodes regrown depth first with a fan and a twist per child.
 #include "scenes/tree.h"
 
 #include <cmath>

@@ -22,8 +22,8 @@ struct Tree {
   TreeNode* nodes = nullptr;
   int32_t nodeCount = 0;  // (B^(D+1) - 1) / (B - 1)
   Vec3 rootPosition{};
-  int32_t depth = 0;      // D, branching levels below the trunk
-  int32_t branching = 2;  // B, children per node, at least 2
+  int32_t depth = 0;          // D, branching levels below the trunk
+  int32_t branching = 2;      // B, children per node, at least 2
   float lengthSpread = 0.0f;  // how much sibling lengths differ
   float lengthFactor = 0.0f;  // child length relative to its parent
   float spread = 0.0f;        // fan width; the fan angle grows with its square

@@ -31,7 +31,8 @@ constexpr float kHubX = 320.0f;
 constexpr float kHubY = 237.0f;
 
 uint32_t rgb(int red, int green, int blue) {
-  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | static_cast<uint32_t>(blue);
+  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
+         static_cast<uint32_t>(blue);
 }
 uint32_t grey(int v) { return rgb(v, v, v); }
 
@@ -81,17 +82,19 @@ float textWindow(float x) {
   return static_cast<float>(s * s);
 }
 
-void drawTreeView(Image* picture, int index, float x, float y, float d, float angleOffset, float t, float g) {
+void drawTreeView(Image* picture, int index, float x, float y, float d, float angleOffset, float t,
+                  float g) {
   PointLight light;
   light.position.value = Vec3{0.0f, 30.0f, 0.0f};
 
-  // Centred on the foot: the world origin projects to (x, y). The viewport reaches past the picture,
-  // but the slab stays within about 46 pixels of a foot and the feet stay well inside.
+  // Centred on the foot: the world origin projects to (x, y). The viewport reaches past the
+  // picture, but the slab stays within about 46 pixels of a foot and the feet stay well inside.
   Camera camera;
   camera.setViewport(x, y, 320.0f, 160.0f);
   camera.target.value = Vec3{0.0f, 0.0f, 0.0f};
   const double orbit = 0.5 * t + angleOffset;
-  camera.position.value = Vec3{static_cast<float>(d * std::cos(orbit)), 50.0f, static_cast<float>(d * std::sin(orbit))};
+  camera.position.value =
+      Vec3{static_cast<float>(d * std::cos(orbit)), 50.0f, static_cast<float>(d * std::sin(orbit))};
   camera.updateView();
 
   Tree& tree = trees[index];
@@ -105,7 +108,8 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
   const Vec3 p = transformPoint(camera.viewMatrix, tree.nodes[0].axis);
   const float px = camera.centreX + camera.scaleX * p.x / p.z;
   const float py = camera.centreY - camera.scaleY * p.y / p.z;
-  drawDisc(picture->pixels, picture->pitch, picture->width, picture->height, px, py, 8000 / p.z, grey(v));
+  drawDisc(picture->pixels, picture->pitch, picture->width, picture->height, px, py, 8000 / p.z,
+           grey(v));
 
   drawLine(picture, kHubX, kHubY, x, y, grey(v));
   drawLine(picture, kHubX, kHubY + 1, x, y + 1, grey(v));
@@ -115,13 +119,16 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
   slabMesh->position.value = Vec3{0.0f, 0.0f, 0.0f};
   slabMesh->rotation.value = quatFromAxisAngle(kAxisY, t);
   slabMesh->updateLocalMatrix();
-  renderMesh(picture, camera, *slabMesh, light, rgb(static_cast<int>(70 * g), static_cast<int>(88 * g), static_cast<int>(118 * g)),
+  renderMesh(picture, camera, *slabMesh, light,
+             rgb(static_cast<int>(70 * g), static_cast<int>(88 * g), static_cast<int>(118 * g)),
              grey(v), kBlendWrite, false);
 
-  tree.draw(picture, camera, rgb(static_cast<int>(94 * g), static_cast<int>(78 * g), static_cast<int>(62 * g)));
+  tree.draw(picture, camera,
+            rgb(static_cast<int>(94 * g), static_cast<int>(78 * g), static_cast<int>(62 * g)));
 }
 
-void treeScene(Image* picture, float time, float runTime, float progress, float /*frameDelta*/, int32_t variant) {
+void treeScene(Image* picture, float time, float runTime, float progress, float /*frameDelta*/,
+               int32_t variant) {
   clearImage(picture, 0x000000);
   const TreeLevels level = treeLevels(variant, progress);
 
@@ -134,10 +141,12 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
 
   if (level.flash < 0.1f) {
     for (int n : kOuterTreeOrder) {
-      drawTreeView(picture, n, trees[n].screenX, trees[n].screenY, static_cast<float>(40 * std::sin(runTime + 0.4 * n) + 180),
+      drawTreeView(picture, n, trees[n].screenX, trees[n].screenY,
+                   static_cast<float>(40 * std::sin(runTime + 0.4 * n) + 180),
                    static_cast<float>(0.3 * n), runTime, static_cast<float>(0.9 * level.treeFade));
     }
-    drawTreeView(picture, 0, 320.0f, 240.0f, static_cast<float>(40 * std::sin(runTime) + 140), 0.0f, runTime, level.treeFade);
+    drawTreeView(picture, 0, 320.0f, 240.0f, static_cast<float>(40 * std::sin(runTime) + 140), 0.0f,
+                 runTime, level.treeFade);
   }
 
   // The film stripes run on song time and lie over the trees only.
@@ -152,13 +161,15 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
   PointLight light;
   light.position.value = camera.position.value;
   const float f = level.towerFade;
-  const uint32_t diffuse = rgb(static_cast<int>(70 * f), static_cast<int>(88 * f), static_cast<int>(118 * f));
+  const uint32_t diffuse =
+      rgb(static_cast<int>(70 * f), static_cast<int>(88 * f), static_cast<int>(118 * f));
   const uint32_t specular = grey(static_cast<int>(255 * f));
   for (int j = 0; j < 4; ++j) {
     // Bottom to top the slabs narrow from 1.2 to 0.6 and turn faster.
     const float width = static_cast<float>(1.2 - 0.2 * j);
     slabMesh->position.value = Vec3{0.0f, static_cast<float>(2 * j - 2), 0.0f};
-    slabMesh->rotation.value = quatFromAxisAngle(kAxisY, static_cast<float>((0.6 + 0.1 * j) * runTime));
+    slabMesh->rotation.value =
+        quatFromAxisAngle(kAxisY, static_cast<float>((0.6 + 0.1 * j) * runTime));
     slabMesh->scale.value = Vec3{width, 1.0f, width};
     slabMesh->updateLocalMatrix();
     renderMesh(picture, camera, *slabMesh, light, diffuse, specular, kBlendAdd, false);
@@ -166,7 +177,8 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
 
   for (int k = 0; k < kStoryLines; ++k) {
     const Image& line = storyImages[k];
-    blitAddScaled(&line, picture, 0, 0, (kPictureWidth - line.width) / 2, 80, line.width, line.height, textWindow(runTime - 4 * k));
+    blitAddScaled(&line, picture, 0, 0, (kPictureWidth - line.width) / 2, 80, line.width,
+                  line.height, textWindow(runTime - 4 * k));
   }
 
   if (level.flash > 0.1f) addColour(picture, grey(static_cast<int>(255 * level.flash)));

@@ -1,4 +1,4 @@
-// Trees and tower: six branching trees on turning slabs, a glowing slab tower, four story lines, a flash.
+// Trees and tower: six trees on slabs, a glowing slab tower, four story lines, a white flash.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 struct Image;
 struct Mesh;
 
-constexpr int kTreeCount = 6;    // tree 0 in the middle, 1..5 on the upper half-ellipse
+constexpr int kTreeCount = 6;  // tree 0 in the middle, 1..5 on the upper half-ellipse
 constexpr int kStoryLines = 4;
 
 extern Tree trees[kTreeCount];
@@ -29,11 +29,13 @@ struct TreeLevels {
 // values of the noise counter.
 void setupTreeScene();
 // Timeline rows 10..12, variants 0..2.
-void treeScene(Image* picture, float time, float runTime, float progress, float frameDelta, int32_t variant);
+void treeScene(Image* picture, float time, float runTime, float progress, float frameDelta,
+               int32_t variant);
 
 TreeLevels treeLevels(int32_t variant, float progress);
 // Draws tree index with its ball, its lines to the middle and its slab, seen by a camera orbiting
 // the tree at distance d whose projection centre is the foot (x, y); g is the brightness.
-void drawTreeView(Image* picture, int index, float x, float y, float d, float angleOffset, float t, float g);
+void drawTreeView(Image* picture, int index, float x, float y, float d, float angleOffset, float t,
+                  float g);
 // 0 outside 0..4, otherwise sin^2(x pi / 4): up to 1 at x = 2 and back to 0 at 4.
 float textWindow(float x);

@@ -40,9 +40,11 @@ void blockFill(benchmark::State& state, BlockFill floorFill, BlockFill skyFill) 
     benchmark::DoNotOptimize(picture.pixels[0]);
   }
 }
-BENCHMARK_CAPTURE(blockFill, scalar, fillFloorBlockScalar, fillSkyBlockScalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(blockFill, scalar, fillFloorBlockScalar, fillSkyBlockScalar)
+    ->Unit(benchmark::kMicrosecond);
 #if defined(__SSE2__)
-BENCHMARK_CAPTURE(blockFill, sse2, fillFloorBlockSse2, fillSkyBlockSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(blockFill, sse2, fillFloorBlockSse2, fillSkyBlockSse2)
+    ->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

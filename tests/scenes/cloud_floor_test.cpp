@@ -28,9 +28,12 @@ TEST_F(FloorScene, IntersectPlane) {
     bool hit;
     float distance;  // what is stored; 99 stands for "left alone"
   } cases[] = {
-      {&floorPlane, {0.0f, -1.0f, 0.0f}, true, 2.0f},    {&floorPlane, {0.0f, 1.0f, 0.0f}, false, -2.0f},
-      {&floorPlane, {1.0f, 0.0f, 0.0f}, false, 99.0f},   {&ceilingPlane, {0.0f, 1.0f, 0.0f}, true, 98.0f},
-      {&ceilingPlane, {0.0f, -0.5f, 0.0f}, false, -196.0f}, {&ceilingPlane, {0.6f, 0.0f, 0.8f}, false, 99.0f},
+      {&floorPlane, {0.0f, -1.0f, 0.0f}, true, 2.0f},
+      {&floorPlane, {0.0f, 1.0f, 0.0f}, false, -2.0f},
+      {&floorPlane, {1.0f, 0.0f, 0.0f}, false, 99.0f},
+      {&ceilingPlane, {0.0f, 1.0f, 0.0f}, true, 98.0f},
+      {&ceilingPlane, {0.0f, -0.5f, 0.0f}, false, -196.0f},
+      {&ceilingPlane, {0.6f, 0.0f, 0.8f}, false, 99.0f},
   };
   for (const auto& c : cases) {
     float distance = 99.0f;
@@ -92,7 +95,8 @@ bool floorFormula(uint32_t pixel) { return ((pixel >> 16) & 0xFF) == ((pixel >> 
 TEST_F(FloorScene, TheTopLeftCellAloneChoosesTheBlocksSurface) {
   Image picture;
   allocateMarkedPicture(&picture);
-  // Block (row 0, column 1) has a floor top-left corner among sky corners; block (0, 2) the reverse.
+  // Block (row 0, column 1) has a floor top-left corner among sky corners; block (0, 2) the
+  // reverse.
   fillGrid(1);
   rayGrid[0][1].surface = 0;
   rayGrid[1][3].surface = 0;
@@ -108,7 +112,8 @@ TEST_F(FloorScene, TheTopLeftCellAloneChoosesTheBlocksSurface) {
   const uint32_t texel = cloudTexture[0];
   const uint32_t sky = skyPalette[texel];
   const auto mix = [](uint32_t c) { return ((c * 128) >> 8) + 127; };
-  EXPECT_EQ(picture.pixels[32], mix(sky >> 16) << 16 | mix((sky >> 8) & 0xFF) << 8 | mix(sky & 0xFF));
+  EXPECT_EQ(picture.pixels[32],
+            mix(sky >> 16) << 16 | mix((sky >> 8) & 0xFF) << 8 | mix(sky & 0xFF));
   EXPECT_EQ(picture.pixels[16], 127u << 16 | 127u << 8 | mix(texel));
   EXPECT_TRUE(slackBeyondFirstRowIntact(picture));
 }

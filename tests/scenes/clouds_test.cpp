@@ -1,4 +1,4 @@
-// Cloud texture and sky palette: the smoothing, the octave sum and the palette's blue-to-white ramp.
+// Cloud texture and sky palette: the smoothing, the octave sum, the blue-to-white ramp.
 #include "scenes/clouds.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,10 @@ TEST(CloudTexture, ConstantGridsGiveOneTexelEverywhere) {
     for (NoiseOctave& octave : noiseOctaves) std::memset(octave.blended, g, sizeof octave.blended);
     composeCloudTexture();
     const int64_t s = int64_t{65025} * g;
-    const int expected = static_cast<int>((17 * g + ((136 * s) >> 16) + ((136 * s) >> 17) + ((136 * s) >> 18)) >> 8);
-    for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n) ASSERT_EQ(cloudTexture[n], expected) << g << " " << n;
+    const int expected =
+        static_cast<int>((17 * g + ((136 * s) >> 16) + ((136 * s) >> 17) + ((136 * s) >> 18)) >> 8);
+    for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n)
+      ASSERT_EQ(cloudTexture[n], expected) << g << " " << n;
   }
   EXPECT_EQ(cloudTexture[0], 252);  // g 255, the brightest texel the sum can make
 }
@@ -54,7 +56,8 @@ TEST(CloudTexture, RefreshBlendsTheOldCurrentGridsAndWeighsTheCoarsestMost) {
   // Octave n's current grid holds the constant g[n]; after the refresh the texture reads them as
   // G0 unfiltered and G3, G2, G1 with falling weights, and the current grids are fresh draws.
   const int g[kNoiseOctaves] = {10, 20, 40, 80};
-  for (int n = 0; n < kNoiseOctaves; ++n) std::memset(noiseOctaves[n].current, g[n], kNoiseGridBytes);
+  for (int n = 0; n < kNoiseOctaves; ++n)
+    std::memset(noiseOctaves[n].current, g[n], kNoiseGridBytes);
   buildCloudTexture();
   for (int n = 0; n < kNoiseOctaves; ++n) {
     for (int k = 0; k < kNoiseGridBytes; ++k) ASSERT_EQ(noiseOctaves[n].blended[k], g[n]);
@@ -63,10 +66,11 @@ TEST(CloudTexture, RefreshBlendsTheOldCurrentGridsAndWeighsTheCoarsestMost) {
     EXPECT_LT(same, 100) << n;
   }
   const int64_t unit = 136 * int64_t{65025};
-  const int expected =
-      static_cast<int>((17 * g[0] + ((unit * g[3]) >> 16) + ((unit * g[2]) >> 17) + ((unit * g[1]) >> 18)) >> 8);
+  const int expected = static_cast<int>(
+      (17 * g[0] + ((unit * g[3]) >> 16) + ((unit * g[2]) >> 17) + ((unit * g[1]) >> 18)) >> 8);
   EXPECT_EQ(expected, 56);
-  for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n) ASSERT_EQ(cloudTexture[n], expected) << n;
+  for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n)
+    ASSERT_EQ(cloudTexture[n], expected) << n;
 }
 
 }  // namespace

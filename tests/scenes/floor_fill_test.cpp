@@ -1,4 +1,4 @@
-// Block fill of the cloud floor: the fog formulas at their ends, texture wrapping, and the SSE2 twin.
+// Cloud floor block fill: the fog formulas at their ends, wrapping, the SSE2 twin.
 #include "scenes/floor_fill.h"
 
 #include "scenes/clouds.h"
@@ -42,7 +42,8 @@ class FloorFill : public ::testing::Test {
  protected:
   void SetUp() override {
     buildSkyPalette();
-    for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n) cloudTexture[n] = static_cast<uint8_t>(n * 7 + (n >> 8) * 13);
+    for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n)
+      cloudTexture[n] = static_cast<uint8_t>(n * 7 + (n >> 8) * 13);
   }
 };
 
@@ -52,7 +53,8 @@ TEST_F(FloorFill, FullShadeShowsTheTextureAndZeroShadeIsWhite) {
   const int32_t v = static_cast<int32_t>((0x81u << 24) | (row << 16));
   const uint32_t texel = cloudTexture[256 * row + column];
   const uint32_t sky = skyPalette[texel];
-  const uint32_t skyAtFull = ((((sky >> 16) & 0xFF) * 255 >> 8) << 16) | ((((sky >> 8) & 0xFF) * 255 >> 8) << 8) | ((sky & 0xFF) * 255 >> 8);
+  const uint32_t skyAtFull = ((((sky >> 16) & 0xFF) * 255 >> 8) << 16) |
+                             ((((sky >> 8) & 0xFF) * 255 >> 8) << 8) | ((sky & 0xFF) * 255 >> 8);
   struct Case {
     Fill fill;
     int32_t shade;
@@ -66,7 +68,8 @@ TEST_F(FloorFill, FullShadeShowsTheTextureAndZeroShadeIsWhite) {
   };
   for (const Case& c : cases) {
     const std::vector<uint32_t> out = fillOnce(c.fill, constantEdges(u, v, c.shade));
-    for (int n = 0; n < kWidth * 20; ++n) ASSERT_EQ(out[n], insideBlock(n) ? c.expected : 0xDEADBEEF) << n;
+    for (int n = 0; n < kWidth * 20; ++n)
+      ASSERT_EQ(out[n], insideBlock(n) ? c.expected : 0xDEADBEEF) << n;
   }
 }
 
@@ -89,7 +92,8 @@ TEST_F(FloorFill, InterpolatesAcrossAndDownTheBlock) {
   const std::vector<uint32_t> out = fillOnce(fillFloorBlockScalar, e, &after);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x)
-      ASSERT_EQ(out[(2 + y) * kWidth + 8 + x], (cloudTexture[256 * (20 + y) + 10 + x] * 255u) >> 8) << x << "," << y;
+      ASSERT_EQ(out[(2 + y) * kWidth + 8 + x], (cloudTexture[256 * (20 + y) + 10 + x] * 255u) >> 8)
+          << x << "," << y;
   EXPECT_EQ(after.vLeft, 36 << 16);  // the edge state has moved down the whole block
   EXPECT_EQ(after.uRight, 26 << 16);
 }
@@ -97,21 +101,25 @@ TEST_F(FloorFill, InterpolatesAcrossAndDownTheBlock) {
 #if defined(__SSE2__)
 TEST_F(FloorFill, Sse2MatchesThePlainFormBitForBit) {
   std::mt19937 rng(99);
-  for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n) cloudTexture[n] = static_cast<uint8_t>(rng());
+  for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n)
+    cloudTexture[n] = static_cast<uint8_t>(rng());
   std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
   std::uniform_int_distribution<int32_t> shade(-16, 255 << 16);
   std::uniform_int_distribution<int32_t> shadeStep(-(256 << 12), 256 << 12);
   for (int trial = 0; trial < 4000; ++trial) {
     BlockEdges e{};
     e.uLeft = any(rng), e.vLeft = any(rng), e.uRight = any(rng), e.vRight = any(rng);
-    e.uLeftStep = any(rng), e.vLeftStep = any(rng), e.uRightStep = any(rng), e.vRightStep = any(rng);
+    e.uLeftStep = any(rng), e.vLeftStep = any(rng), e.uRightStep = any(rng),
+    e.vRightStep = any(rng);
     e.shadeLeft = shade(rng), e.shadeRight = shade(rng);
     e.shadeLeftStep = shadeStep(rng), e.shadeRightStep = shadeStep(rng);
     if (trial % 4 == 0) e.shadeLeftStep = e.shadeRightStep = 0;
     for (bool sky : {false, true}) {
       BlockEdges plainAfter{}, simdAfter{};
-      const std::vector<uint32_t> plain = fillOnce(sky ? fillSkyBlockScalar : fillFloorBlockScalar, e, &plainAfter);
-      const std::vector<uint32_t> simd = fillOnce(sky ? fillSkyBlockSse2 : fillFloorBlockSse2, e, &simdAfter);
+      const std::vector<uint32_t> plain =
+          fillOnce(sky ? fillSkyBlockScalar : fillFloorBlockScalar, e, &plainAfter);
+      const std::vector<uint32_t> simd =
+          fillOnce(sky ? fillSkyBlockSse2 : fillFloorBlockSse2, e, &simdAfter);
       ASSERT_EQ(plain, simd) << "trial " << trial << (sky ? " sky" : " floor");
       ASSERT_EQ(std::memcmp(&plainAfter, &simdAfter, sizeof plainAfter), 0);
     }

@@ -38,7 +38,8 @@ TEST(Tree, NodeCountsLeavesAndTrunk) {
     shape(tree, c.branching, c.depth, 0.5f, 0.3f);
     ASSERT_EQ(tree.nodeCount, c.nodes);
     const int leaves = static_cast<int>(std::pow(c.branching, c.depth));
-    for (int n = 0; n < tree.nodeCount; ++n) EXPECT_EQ(tree.nodes[n].leaf, n >= tree.nodeCount - leaves ? 1 : 0) << n;
+    for (int n = 0; n < tree.nodeCount; ++n)
+      EXPECT_EQ(tree.nodes[n].leaf, n >= tree.nodeCount - leaves ? 1 : 0) << n;
     const TreeNode& trunk = tree.nodes[0];
     EXPECT_EQ(trunk.direction.x, 0.0f);
     EXPECT_EQ(trunk.direction.z, 0.0f);
@@ -99,12 +100,16 @@ TEST(Tree, OuterChildrenFanOutByPiSpreadSquaredInTheAxisPlane) {
       const Vec3 up = unit(tree.nodes[0].direction);
       for (int i : {1, branching}) {
         const Vec3 d = tree.nodes[i].direction;
-        EXPECT_NEAR(d.z, 0.0f, 1e-5f);  // fanned within the plane normal to the trunk's axis (0, 0, 1)
-        EXPECT_NEAR(std::acos(dot(unit(d), up)), kPi * spread * spread, 1e-4f) << branching << " " << spread;
+        EXPECT_NEAR(d.z, 0.0f,
+                    1e-5f);  // fanned within the plane normal to the trunk's axis (0, 0, 1)
+        EXPECT_NEAR(std::acos(dot(unit(d), up)), kPi * spread * spread, 1e-4f)
+            << branching << " " << spread;
       }
-      EXPECT_LT(tree.nodes[1].direction.x * tree.nodes[branching].direction.x, 0.0f);  // to either side
+      EXPECT_LT(tree.nodes[1].direction.x * tree.nodes[branching].direction.x,
+                0.0f);  // to either side
       if (branching == 3) {
-        EXPECT_NEAR(std::acos(std::fmin(1.0f, dot(unit(tree.nodes[2].direction), up))), 0.0f, 1e-3f);
+        EXPECT_NEAR(std::acos(std::fmin(1.0f, dot(unit(tree.nodes[2].direction), up))), 0.0f,
+                    1e-3f);
       }
     }
   }

@@ -17,7 +17,8 @@ void writePpm(const Image& image, const std::string& path) {
   std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
   for (int n = 0; n < image.width * image.height; ++n) {
     const uint32_t p = image.pixels[n];
-    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                  static_cast<unsigned char>(p >> 8),
                                   static_cast<unsigned char>(p)};
     std::fwrite(rgb, 1, 3, file);
   }
@@ -44,7 +45,8 @@ int main(int argc, char** argv) {
       const float time = row.start + progress * row.duration;
       treeScene(&image, time, time - 51.41f, progress, 0.016f, row.variant);
       char name[64];
-      std::snprintf(name, sizeof name, "/trees_v%d_%03d.ppm", row.variant, static_cast<int>(progress * 100));
+      std::snprintf(name, sizeof name, "/trees_v%d_%03d.ppm", row.variant,
+                    static_cast<int>(progress * 100));
       writePpm(image, dir + name);
     }
   }

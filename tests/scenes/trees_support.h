@@ -1,4 +1,4 @@
-// Test support for the trees and cloud floor scenes: the global font cut as the driver does, a picture.
+// Support for the trees and cloud floor tests: the font cut as the driver does, a picture.
 #pragma once
 
 #include "app/globals.h"

@@ -1,4 +1,4 @@
-// Trees and tower scene: the trees' set-up draws, the levels by variant, the story window, the flash.
+// Trees and tower scene: set-up draws, levels by variant, the story window, the flash.
 #include "scenes/trees_tower.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,9 @@ class TreeScene : public ::testing::Test {
 };
 
 TEST_F(TreeScene, SetUpDrawsTheTreeLengthsFromTheStartOfTheNoiseSequence) {
-  const float expected[kTreeCount][2] = {{-0.042269f, 0.716044f}, {0.087864f, 0.643059f}, {-0.121958f, 0.745130f},
-                                         {-0.111691f, 0.682301f}, {0.078710f, 0.714618f}, {0.109291f, 0.802126f}};
+  const float expected[kTreeCount][2] = {{-0.042269f, 0.716044f}, {0.087864f, 0.643059f},
+                                         {-0.121958f, 0.745130f}, {-0.111691f, 0.682301f},
+                                         {0.078710f, 0.714618f},  {0.109291f, 0.802126f}};
   for (int n = 0; n < kTreeCount; ++n) {
     const Tree& tree = trees[n];
     EXPECT_NEAR(tree.lengthSpread, expected[n][0], 1e-6f) << n;
@@ -43,11 +44,16 @@ TEST_F(TreeScene, LevelsByVariant) {
     int variant;
     float progress, treeFade, towerFade, flash;
   } cases[] = {
-      {0, 0.0f, 0.0f, 0.0f, 0.0f},   {0, 0.25f, 0.25f, 0.5f, 0.0f}, {0, 0.8f, 0.8f, 1.0f, 0.0f},
-      {1, 0.3f, 1.0f, 1.0f, 0.0f},   {2, 0.0f, 1.0f, 1.0f, 0.0f},   {2, 0.5f, 0.0f, 0.5f, std::pow(0.5f, 20.0f)},
+      {0, 0.0f, 0.0f, 0.0f, 0.0f},
+      {0, 0.25f, 0.25f, 0.5f, 0.0f},
+      {0, 0.8f, 0.8f, 1.0f, 0.0f},
+      {1, 0.3f, 1.0f, 1.0f, 0.0f},
+      {2, 0.0f, 1.0f, 1.0f, 0.0f},
+      {2, 0.5f, 0.0f, 0.5f, std::pow(0.5f, 20.0f)},
       {2, 1.0f, 0.0f, 0.0f, 1.0f},
       // A frame that crosses several row ends sees progress above 1; the levels stay in 0..1.
-      {0, 1.3f, 1.0f, 1.0f, 0.0f},   {2, 1.2f, 0.0f, 0.0f, 1.0f},
+      {0, 1.3f, 1.0f, 1.0f, 0.0f},
+      {2, 1.2f, 0.0f, 0.0f, 1.0f},
   };
   for (const Case& c : cases) {
     const TreeLevels level = treeLevels(c.variant, c.progress);
@@ -63,7 +69,8 @@ TEST_F(TreeScene, LevelsByVariant) {
 TEST_F(TreeScene, StoryWindowRisesAndFallsOverFourSeconds) {
   const struct {
     float x, weight;
-  } cases[] = {{-0.01f, 0.0f}, {0.0f, 0.0f}, {1.0f, 0.5f}, {2.0f, 1.0f}, {3.0f, 0.5f}, {4.01f, 0.0f}};
+  } cases[] = {{-0.01f, 0.0f}, {0.0f, 0.0f}, {1.0f, 0.5f},
+               {2.0f, 1.0f},   {3.0f, 0.5f}, {4.01f, 0.0f}};
   for (const auto& c : cases) EXPECT_NEAR(textWindow(c.x), c.weight, 1e-6f) << c.x;
   EXPECT_NEAR(textWindow(4.0f), 0.0f, 1e-6f);
   // At most one line shows at a time, and none from runTime 16 on.
