@@ -61,8 +61,8 @@ const openmpt_module_initial_ctl kLoadSettings[] = {
     {nullptr, nullptr},
 };
 
-constexpr int kInterpolationTaps = 8;     // windowed sinc
-constexpr int kVolumeRamping = 2;         // short ramps: no clicks, drums keep their attack
+constexpr int kInterpolationTaps = 4;  // cubic: clean on our band-limited samples, and fast
+constexpr int kVolumeRamping = 2;  // short ramps: no clicks, drums keep their attack
 constexpr int kStereoSeparationPercent = 100;
 constexpr int kMasterGainMillibel = 0;
 

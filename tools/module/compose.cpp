@@ -303,7 +303,7 @@ const char* const kBassLong = "R...............";
 
 constexpr int kKickVolume = 64;
 constexpr int kSnareVolume = 52;
-constexpr int kHatVolume = 52;
+constexpr int kHatVolume = 64;
 constexpr int kShakerVolume = 34;
 constexpr int kBassVolume = 54;
 constexpr int kPadVolume = 12;
