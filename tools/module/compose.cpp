@@ -16,6 +16,7 @@
 #include "tools/module/compose.h"
 
 #include <array>
+#include <cstring>
 
 #include "tools/module/instruments.h"
 
@@ -218,13 +219,9 @@ void bass(Score& s, int p, int bar, const Chord& c, const char* figure, int volu
 // An arpeggio over rows [from, to) every `every` rows, walking the chord's tones in `order`.
 void arpeggio(Score& s, int p, int from, int to, const Chord& c, int channel, int instrument, int every,
               const char* order, int volume, int transpose, int echoChannel = -1) {
+  const int length = static_cast<int>(std::strlen(order));
   int k = 0;
   for (int row = from; row < to; row += every, ++k) {
-    const char* o = order;
-    int length = 0;
-    while (o[length] != '\0') {
-      ++length;
-    }
     const int tone = c.arp[static_cast<size_t>(order[k % length] - '0')] + transpose;
     s.note(p, row, channel, tone, instrument, volume);
     if (echoChannel >= 0 && row + 3 < kRows) {
