@@ -30,7 +30,7 @@ void floorFrame(benchmark::State& state) {
 BENCHMARK(floorFrame)->Unit(benchmark::kMicrosecond);
 
 // The 800 blocks of the frame at runTime 9, with a chosen pair of fills.
-void blockFill(benchmark::State& state, BlockFill floorFill, BlockFill skyFill) {
+void floorBlockFill(benchmark::State& state, BlockFill floorFill, BlockFill skyFill) {
   setUpOnce();
   Image picture;
   picture.allocate(640, 320);
@@ -40,10 +40,10 @@ void blockFill(benchmark::State& state, BlockFill floorFill, BlockFill skyFill) 
     benchmark::DoNotOptimize(picture.pixels[0]);
   }
 }
-BENCHMARK_CAPTURE(blockFill, scalar, fillFloorBlockScalar, fillSkyBlockScalar)
+BENCHMARK_CAPTURE(floorBlockFill, scalar, fillFloorBlockScalar, fillSkyBlockScalar)
     ->Unit(benchmark::kMicrosecond);
 #if defined(__SSE2__)
-BENCHMARK_CAPTURE(blockFill, sse2, fillFloorBlockSse2, fillSkyBlockSse2)
+BENCHMARK_CAPTURE(floorBlockFill, sse2, fillFloorBlockSse2, fillSkyBlockSse2)
     ->Unit(benchmark::kMicrosecond);
 #endif
 

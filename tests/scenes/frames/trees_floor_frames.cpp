@@ -4,7 +4,7 @@
 
 #include "scenes/cloud_floor.h"
 #include "scenes/trees_tower.h"
-#include "trees_support.h"
+#include "../trees_support.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void writePpm(const Image& image, const std::string& path) {
 
 }  // namespace
 
-// Usage: scenes_trees_frames OUTPUT_DIR. Set-ups run in the demo's order for these two scenes.
+// Usage: trees_floor_frames OUTPUT_DIR. Set-ups run in the demo's order for these two scenes.
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
   buildSceneFont();
