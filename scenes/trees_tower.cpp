@@ -8,13 +8,13 @@
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
-#include "engine3d/scene_object.h"
 #include "engine3d/renderer.h"
+#include "engine3d/scene_object.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
+#include "gfx2d/disc.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
-#include "gfx2d/disc.h"
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
 
@@ -65,7 +65,8 @@ void setupTreeScene() {
 }
 
 TreeLevels treeLevels(int32_t variant, float progress) {
-  // Levels are 0..1; progress passes 1 only in a frame that crosses several row ends.
+  // Levels stay in 0..1: progress passes 1 in a frame that crosses several row ends, and a level
+  // above 1 would carry into the next colour byte.
   switch (variant) {
     case 0:
       return {clamp01(progress), clamp01(2 * progress), 0.0f};
