@@ -1,6 +1,7 @@
 // The driver's global objects, constructed before main in the order they are listed here.
 #pragma once
 
+#include "gfx2d/font.h"
 #include "gfx2d/image.h"
 #include "platform/screen.h"
 
@@ -8,6 +9,8 @@
 extern Screen screen;
 // The 640 x 320 frame every scene draws into; allocated before any code of the driver runs.
 extern Image picture;
+// The proportional font cut from the embedded glyph sheet at start-up; empty until then.
+extern Font font;
 // The rendered music title: made by the opening scene's set-up, drawn again by the finale.
 extern Image titleImage;
 
