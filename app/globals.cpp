@@ -8,3 +8,5 @@ Image picture;
 static const bool pictureAllocated = (picture.allocate(kPictureWidth, kPictureHeight), true);
 Font font;
 Image titleImage;
+
+Song* song = nullptr;

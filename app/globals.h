@@ -3,6 +3,7 @@
 
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
+#include "audio/music.h"
 #include "platform/screen.h"
 
 // The display, closed until start-up opens it.
@@ -13,6 +14,9 @@ extern Image picture;
 extern Font font;
 // The rendered music title: made by the opening scene's set-up, drawn again by the finale.
 extern Image titleImage;
+
+// The loaded module, from start-up to teardown; the finale stops it in its last row.
+extern Song* song;
 
 constexpr int32_t kPictureWidth = 640;
 constexpr int32_t kPictureHeight = 320;
