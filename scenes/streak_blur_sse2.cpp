@@ -1,0 +1,120 @@
+// SSE2 form of the streak blur, byte for byte the scalar kernel's result.
+//
+// Rows are done outward from the centre row as in the scalar kernel, but each row covers both
+// halves at once (reads across the centre column only ever get a zero weight, so the order of the
+// quadrants does not matter). A row whose two sample rows are both finished rows does not read
+// itself: its pixels are independent and go four at a time. The sample column of a pixel depends
+// only on its column, and stays a fixed distance from it for about 40 pixels at a time, so four
+// neighbouring pixels read two runs of four neighbouring pixels with plain unaligned loads. Rows near
+// the centre read pixels of their own row just written; they go one pixel at a time, in order.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "scenes/streak_blur.h"
+#include "scenes/streak_blur_pixel.h"
+
+namespace {
+
+// Per-column sample offset (floor of the sample column minus the column) and Q15 weight, for every
+// row of one call. Pictures wider than this take the scalar kernel.
+constexpr int32_t kMaxColumns = 4096;
+int32_t columnOffset[kMaxColumns];
+int16_t columnWeight[kMaxColumns][4];  // the weight once per byte of the pixel
+
+inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
+  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 1), w));
+}
+
+// Two pixels (one half of four) in 16-bit lanes.
+inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m128i p11,
+                         __m128i wx, __m128i wy, __m128i keep, __m128i drop) {
+  __m128i top = lerp16(p00, p10, wx);
+  __m128i bottom = lerp16(p01, p11, wx);
+  __m128i sample = lerp16(top, bottom, wy);
+  return _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
+                       _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+}
+
+}  // namespace
+
+void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& p) {
+  if (width > kMaxColumns) {
+    streakBlurScalar(pixels, pitch, width, height, p);
+    return;
+  }
+  const int32_t ix = p.ix, iy = p.iy;
+  for (int32_t x = 0; x < width; ++x) {
+    int32_t sx = x < ix ? ((ix - 1) << 16) - (ix - 1 - x) * p.step : (ix << 16) + (x - ix) * p.step;
+    columnOffset[x] = (sx >> 16) - x;
+    int16_t w = int16_t((sx & 0xFFFF) >> 1);
+    for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
+  }
+  auto row = [&](int32_t y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
+  };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(int16_t(p.keepWeight));
+  const __m128i drop = _mm_set1_epi16(int16_t(p.dropWeight));
+  const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+
+  // Up half (rows iy - 1 down to 0), then the lower half (rows iy to height - 1).
+  for (int half = 0; half < 2; ++half) {
+    const int32_t y0 = half == 0 ? iy - 1 : iy;
+    const int32_t dy = half == 0 ? -1 : +1;
+    const int32_t rows = half == 0 ? iy : height - iy;
+    int32_t sy = y0 << 16;
+    for (int32_t m = 0; m < rows; ++m, sy += dy * p.step) {
+      const int32_t y = y0 + dy * m;
+      const int32_t fy = sy >> 16;
+      const int32_t fy1 = std::min(fy + 1, height - 1);
+      uint32_t* dst = row(y);
+      const uint32_t* top = row(fy);
+      const uint32_t* bottom = row(fy1);
+      const int32_t wy = (sy & 0xFFFF) >> 1;
+      auto onePixel = [&](int32_t x) {
+        int32_t fx = x + columnOffset[x];
+        int32_t fx1 = std::min(fx + 1, width - 1);
+        dst[x] = streakPixel(dst[x], top[fx], top[fx1], bottom[fx], bottom[fx1],
+                             columnWeight[x][0], wy, p.keepWeight, p.dropWeight);
+      };
+      if (fy == y || fy1 == y) {
+        for (int32_t x = ix - 1; x >= 0; --x) onePixel(x);
+        for (int32_t x = ix; x < width; ++x) onePixel(x);
+        continue;
+      }
+      const __m128i wyv = _mm_set1_epi16(int16_t(wy));
+      int32_t x = 0;
+      for (; x + 4 <= width; x += 4) {
+        int32_t offset = columnOffset[x];
+        // The group needs one sample distance for its four pixels, and its loads of five
+        // neighbouring pixels must stay inside the row.
+        if (columnOffset[x + 3] != offset || x + offset + 5 > width) {
+          for (int32_t i = 0; i < 4; ++i) onePixel(x + i);
+          continue;
+        }
+        const uint32_t* t = top + x + offset;
+        const uint32_t* b = bottom + x + offset;
+        __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+        __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 1));
+        __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+        __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+        __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
+        __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
+        __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
+                               _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
+                               _mm_unpacklo_epi8(b1, zero), wxLo, wyv, keep, drop);
+        __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
+                               _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
+                               _mm_unpackhi_epi8(b1, zero), wxHi, wyv, keep, drop);
+        __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+      }
+      for (; x < width; ++x) onePixel(x);
+    }
+  }
+}
+#endif
