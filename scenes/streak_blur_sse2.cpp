@@ -6,14 +6,14 @@
 // itself: its pixels are independent and go four at a time. The sample column of a pixel depends
 // only on its column, and stays a fixed distance from it for about 40 pixels at a time, so four
 // neighbouring pixels read two runs of four neighbouring pixels with plain unaligned loads. Rows near
-// the centre read pixels of their own row just written; they go one pixel at a time, in order.
+// the centre read pixels of their own row just written; they go one pixel at a time, in order, with
+// independent rows interleaved.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
 #include <algorithm>
 
 #include "scenes/streak_blur.h"
-#include "scenes/streak_blur_pixel.h"
 
 namespace {
 
@@ -60,60 +60,107 @@ void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
   const __m128i drop = _mm_set1_epi16(int16_t(p.dropWeight));
   const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
 
-  // Up half (rows iy - 1 down to 0), then the lower half (rows iy to height - 1).
-  for (int half = 0; half < 2; ++half) {
-    const int32_t y0 = half == 0 ? iy - 1 : iy;
-    const int32_t dy = half == 0 ? -1 : +1;
-    const int32_t rows = half == 0 ? iy : height - iy;
-    int32_t sy = y0 << 16;
-    for (int32_t m = 0; m < rows; ++m, sy += dy * p.step) {
-      const int32_t y = y0 + dy * m;
-      const int32_t fy = sy >> 16;
-      const int32_t fy1 = std::min(fy + 1, height - 1);
-      uint32_t* dst = row(y);
-      const uint32_t* top = row(fy);
-      const uint32_t* bottom = row(fy1);
-      const int32_t wy = (sy & 0xFFFF) >> 1;
-      auto onePixel = [&](int32_t x) {
-        int32_t fx = x + columnOffset[x];
-        int32_t fx1 = std::min(fx + 1, width - 1);
-        dst[x] = streakPixel(dst[x], top[fx], top[fx1], bottom[fx], bottom[fx1],
-                             columnWeight[x][0], wy, p.keepWeight, p.dropWeight);
-      };
-      if (fy == y || fy1 == y) {
-        for (int32_t x = ix - 1; x >= 0; --x) onePixel(x);
-        for (int32_t x = ix; x < width; ++x) onePixel(x);
+  // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
+  struct RowPlan {
+    uint32_t* dst;
+    const uint32_t* top;
+    const uint32_t* bottom;
+    int32_t wy;
+    bool readsItself;
+  };
+  auto plan = [&](int32_t y0, int32_t dy, int32_t m) {
+    int32_t sy = (y0 << 16) + dy * p.step * m;
+    int32_t y = y0 + dy * m, fy = sy >> 16, fy1 = std::min(fy + 1, height - 1);
+    return RowPlan{row(y), row(fy), row(fy1), (sy & 0xFFFF) >> 1, fy == y || fy1 == y};
+  };
+  // One pixel, its channels side by side: four-byte loads only, so a pixel written a moment ago is
+  // forwarded straight from the store.
+  auto onePixelSimd = [&](const RowPlan& r, int32_t x) {
+    int32_t fx = x + columnOffset[x];
+    int32_t fx1 = std::min(fx + 1, width - 1);
+    __m128i left = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx])),
+                                      _mm_cvtsi32_si128(int32_t(r.bottom[fx])));
+    __m128i right = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx1])),
+                                       _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
+    __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
+    wx = _mm_unpacklo_epi64(wx, wx);
+    // Top and bottom rows at once, then the bottom row's result swapped under the top's.
+    __m128i rows = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
+    __m128i sample = lerp16(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
+    __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
+    __m128i out = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
+                                _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+    r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
+  };
+  auto independentRow = [&](const RowPlan& r) {
+    const __m128i wyv = _mm_set1_epi16(int16_t(r.wy));
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      int32_t offset = columnOffset[x];
+      // The group needs one sample distance for its four pixels, and its loads of five
+      // neighbouring pixels must stay inside the row.
+      if (columnOffset[x + 3] != offset || x + offset + 5 > width) {
+        for (int32_t i = 0; i < 4; ++i) onePixelSimd(r, x + i);
         continue;
       }
-      const __m128i wyv = _mm_set1_epi16(int16_t(wy));
-      int32_t x = 0;
-      for (; x + 4 <= width; x += 4) {
-        int32_t offset = columnOffset[x];
-        // The group needs one sample distance for its four pixels, and its loads of five
-        // neighbouring pixels must stay inside the row.
-        if (columnOffset[x + 3] != offset || x + offset + 5 > width) {
-          for (int32_t i = 0; i < 4; ++i) onePixel(x + i);
-          continue;
+      const uint32_t* t = r.top + x + offset;
+      const uint32_t* b = r.bottom + x + offset;
+      __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+      __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 1));
+      __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+      __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.dst + x));
+      __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
+      __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
+      __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
+                             _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
+                             _mm_unpacklo_epi8(b1, zero), wxLo, wyv, keep, drop);
+      __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
+                             _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
+                             _mm_unpackhi_epi8(b1, zero), wxHi, wyv, keep, drop);
+      __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x), out);
+    }
+    for (; x < width; ++x) onePixelSimd(r, x);
+  };
+
+  // Row m of the upper half (rows iy - 1 up to 0) and row m of the lower half (rows iy down) never
+  // read each other, nor does the left part of a row read its right part: the rows that must go
+  // pixel by pixel are walked as up to four chains side by side, so their latencies overlap.
+  const int32_t rowsUp = iy, rowsDown = height - iy;
+  for (int32_t m = 0; m < std::max(rowsUp, rowsDown); ++m) {
+    RowPlan chains[2];
+    int32_t chainCount = 0;
+    if (m < rowsUp) {
+      RowPlan r = plan(iy - 1, -1, m);
+      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
+    }
+    if (m < rowsDown) {
+      RowPlan r = plan(iy, +1, m);
+      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
+    }
+    if (chainCount == 0) continue;
+    // Left parts go from column ix - 1 down to 0, right parts from ix up to width - 1.
+    const int32_t longest = std::max(ix, width - ix);
+    if (chainCount == 2) {
+      const RowPlan& a = chains[0];
+      const RowPlan& b = chains[1];
+      for (int32_t k = 0; k < longest; ++k) {
+        if (k < ix) {
+          onePixelSimd(a, ix - 1 - k);
+          onePixelSimd(b, ix - 1 - k);
         }
-        const uint32_t* t = top + x + offset;
-        const uint32_t* b = bottom + x + offset;
-        __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-        __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 1));
-        __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-        __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
-        __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
-        __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
-        __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
-        __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
-                               _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
-                               _mm_unpacklo_epi8(b1, zero), wxLo, wyv, keep, drop);
-        __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
-                               _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
-                               _mm_unpackhi_epi8(b1, zero), wxHi, wyv, keep, drop);
-        __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+        if (k < width - ix) {
+          onePixelSimd(a, ix + k);
+          onePixelSimd(b, ix + k);
+        }
       }
-      for (; x < width; ++x) onePixel(x);
+    } else {
+      const RowPlan& a = chains[0];
+      for (int32_t k = 0; k < longest; ++k) {
+        if (k < ix) onePixelSimd(a, ix - 1 - k);
+        if (k < width - ix) onePixelSimd(a, ix + k);
+      }
     }
   }
 }
