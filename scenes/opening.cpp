@@ -3,13 +3,16 @@
 
 #include <cmath>
 
+#include "app/globals.h"
 #include "assets/embedded.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "gfx2d/blit.h"
-#include "gfx2d/draw.h"
+#include "gfx2d/blur.h"
+#include "gfx2d/disc.h"
 #include "gfx2d/font.h"
-#include "app/globals.h"
+#include "gfx2d/line.h"
+#include "gfx2d/noise.h"
 
 namespace {
 
@@ -43,14 +46,13 @@ bool expandLogo() {
 }  // namespace
 
 Image logoImage;
-Image titleImage;
 TunnelPoint tunnelPoints[kTunnelRingPoints];
 
 // After logoImage in this file, so its (constant) construction has happened.
 static const bool logoExpanded = expandLogo();
 
 void setupTitle() {
-  makeTextImage(font, &titleImage, musicTitle, 0xFFFFFF, kTitleSpacing);
+  makeTextImage(font, &titleImage, titleText, 0xFFFFFF, kTitleSpacing);
   blurImage(&titleImage, 0.0f, 0.8f, 0.8f, 0.8f);
 }
 

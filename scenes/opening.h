@@ -10,7 +10,8 @@
 // The 496 x 143 logo, white on black, expanded from its 1-bit asset before the driver starts.
 // Also drawn by the finale; read-only after static initialisation.
 extern Image logoImage;
-// The music title, white, blurred into a glow; filled once by setupTitle, read by the finale too.
+// The music title, white, blurred into a glow (a driver global, constructed after the font): filled
+// once by setupTitle, read by the finale too.
 extern Image titleImage;
 
 // One projected ring point: screen position and w = 1 / camera depth. A point not in front of the

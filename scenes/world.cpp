@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "app/globals.h"
-#include "assets/texts.h"
 #include "audio/music.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
@@ -12,8 +11,10 @@
 #include "engine3d/render.h"
 #include "engine3d/track.h"
 #include "gfx2d/blit.h"
-#include "gfx2d/draw.h"
+#include "gfx2d/blur.h"
+#include "gfx2d/disc.h"
 #include "gfx2d/font.h"
+#include "gfx2d/noise.h"
 #include "scenes/streak_blur.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
+#include "assets/texts.h"
 #include "engine3d/math3d.h"
 #include "gfx2d/image.h"
 
 struct Mesh;
 
-constexpr int kWorldTextCount = 6;
 constexpr int kPathDots = 20;
 
 // The poem lines rendered white on black and blurred; filled by setupWorldScene, then only read.
