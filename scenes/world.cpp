@@ -8,8 +8,8 @@
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
 #include "engine3d/mesh_builders.h"
-#include "engine3d/render.h"
-#include "engine3d/track.h"
+#include "engine3d/renderer.h"
+#include "engine3d/tracks.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/disc.h"
@@ -139,7 +139,7 @@ void drawOrbitLayer(Image* picture, float t, float dt, float f) {
       Quat qy = quatFromAxisAngle(kAxisY, 2.0f * (j + s));
       quatMultiply(ball.rotation.value, qx, qy);
       ball.updateLocalMatrix();
-      renderMesh(picture, camera, ball, light, diffuse, c3, 0, false);
+      renderMesh(picture, camera, ball, light, diffuse, c3, kBlendWrite, false);
     }
   }
 
