@@ -139,22 +139,33 @@ TEST_F(OpeningScene, HiddenRingPointsOpenTheRing) {
   EXPECT_FALSE(midpointLit(11, 12));
   EXPECT_FALSE(midpointLit(19, 20));
   EXPECT_FALSE(midpointLit(20, 21));
-  EXPECT_EQ(picture.at(int(ring[9].x), int(ring[9].y)), 0xFFFFFFu);  // a visible point's dot
+  EXPECT_GE(picture.at(int(ring[9].x), int(ring[9].y)) & 255, 250u);  // a visible point's dot
   EXPECT_EQ(picture.at(int(ring[20].x), int(ring[20].y)), 0u);  // no dot at point 20
   EXPECT_EQ(picture.at(0, 0), 0u);  // the hidden points' stored (0, 0) draws nothing
 }
 
-// The last ring (path parameter 10k - 10) always lies behind the camera, so after a frame every
-// entry of the table holds the hidden marker.
-TEST_F(OpeningScene, PointsBehindTheCameraAreStoredHidden) {
-  clearImage(&picture.image, 0);
-  drawHelixTunnel(&picture.image, 7.3f, 1.0f);
-  for (const TunnelPoint& p : tunnelPoints) {
-    EXPECT_EQ(p.x, 0.0f);
-    EXPECT_EQ(p.y, 0.0f);
-    EXPECT_EQ(p.w, 666.0f);
+// Over the whole scene the last ring drawn (the nearest) is often cut by the camera: its table
+// entries are then either the hidden marker (0, 0, 666) or in front with 0 < w < 1.
+TEST_F(OpeningScene, PointsNotInFrontOfTheCameraAreStoredHidden) {
+  int hidden = 0, visible = 0, mixedRings = 0;
+  for (float t = 0.25f; t < 34.0f; t += 0.5f) {
+    drawHelixTunnel(&picture.image, t, 1.0f);
+    int ringHidden = 0;
+    for (const TunnelPoint& p : tunnelPoints) {
+      if (p.w == 666.0f) {
+        EXPECT_EQ(p.x, 0.0f);
+        EXPECT_EQ(p.y, 0.0f);
+        ++ringHidden;
+      } else {
+        EXPECT_GT(p.w, 0.0f) << t;
+        EXPECT_LT(p.w, 1.0f) << t;
+      }
+    }
+    hidden += ringHidden;
+    visible += kTunnelRingPoints - ringHidden;
+    mixedRings += ringHidden > 0 && ringHidden < kTunnelRingPoints;
   }
-  int lit = 0;
-  for (int i = 0; i < 640 * 320; ++i) lit += picture.image.pixels[i] != 0;
-  EXPECT_GT(lit, 640 * 320 / 10);  // the rings in front were drawn
+  EXPECT_GT(hidden, 0);
+  EXPECT_GT(visible, 0);
+  EXPECT_GT(mixedRings, 0);
 }

@@ -49,8 +49,12 @@ TEST(WorldPoem, LinesSlideAndFadeOneAfterAnother) {
       bool inside = p > windows[line][0] + 1e-3f && p < windows[line][1] - 1e-3f;
       bool outside = p < windows[line][0] - 1e-3f || p > windows[line][1] + 1e-3f;
       float weight = poemPlacement(line, p).weight;
-      if (inside) EXPECT_GT(weight, 0.0f) << line << " at " << p;
-      if (outside) EXPECT_EQ(weight, 0.0f) << line << " at " << p;
+      if (inside) {
+        EXPECT_GT(weight, 0.0f) << line << " at " << p;
+      }
+      if (outside) {
+        EXPECT_EQ(weight, 0.0f) << line << " at " << p;
+      }
     }
 }
 
