@@ -66,14 +66,26 @@ void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
                     const StreakParams& params) {
   streakBlurScalar(pixels, pitch, width, height, params);
 }
+void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& params) {
+  streakBlurScalar(pixels, pitch, width, height, params);
+}
 #endif
 
+bool streakBlurHasAvx2() {
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+using StreakKernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
+
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale) {
+  // Chosen once, on first use.
+  static const StreakKernel kernel = streakBlurHasAvx2() ? streakBlurAvx2 : streakBlurSse2;
   if (image->pixels == nullptr || image->width <= 0 || image->height <= 0) return;
   StreakParams params = makeStreakParams(image->width, image->height, cx, cy, keep, scale);
-#if defined(__SSE2__)
-  streakBlurSse2(image->pixels, image->pitch, image->width, image->height, params);
-#else
-  streakBlurScalar(image->pixels, image->pitch, image->width, image->height, params);
-#endif
+  kernel(image->pixels, image->pitch, image->width, image->height, params);
 }

@@ -24,13 +24,18 @@ struct StreakParams {
 StreakParams makeStreakParams(int32_t width, int32_t height, float cx, float cy, float keep,
                               float scale);
 
-// The two forms of the kernel give identical bytes. The scalar form visits the quadrants up-left,
+// Every form of the kernel gives identical bytes. The scalar form visits the quadrants up-left,
 // up-right, down-left, down-right; reads across a quadrant's edge only ever get a zero weight, so
 // the SIMD form may do a whole row of both halves at once. Reads stay inside width x height.
 void streakBlurScalar(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                       const StreakParams& params);
 void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                     const StreakParams& params);
+// The SSE2 kernel with its independent rows eight pixels a step; only where the processor has AVX2.
+void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& params);
+// True when streakBlurAvx2 may run here.
+bool streakBlurHasAvx2();
 
 // Each pixel collects 97 % of what lies 2.5 % nearer (cx, cy), so bright shapes draw long fading
 // streaks pointing away from the centre. Works in place; the fourth byte of every pixel becomes 0.

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "scenes/streak_blur.h"
+#include "scenes/streak_blur_simd.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m
 
 }  // namespace
 
-void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
-                    const StreakParams& p) {
+static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                           const StreakParams& p, bool avx2) {
   if (width > kMaxColumns) {
     streakBlurScalar(pixels, pitch, width, height, p);
     return;
@@ -61,17 +62,18 @@ void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
   const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
 
   // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
-  struct RowPlan {
-    uint32_t* dst;
-    const uint32_t* top;
-    const uint32_t* bottom;
-    int32_t wy;
+  struct RowPlan : StreakRow {
     bool readsItself;
   };
   auto plan = [&](int32_t y0, int32_t dy, int32_t m) {
     int32_t sy = (y0 << 16) + dy * p.step * m;
     int32_t y = y0 + dy * m, fy = sy >> 16, fy1 = std::min(fy + 1, height - 1);
-    return RowPlan{row(y), row(fy), row(fy1), (sy & 0xFFFF) >> 1, fy == y || fy1 == y};
+    RowPlan r;
+    static_cast<StreakRow&>(r) = StreakRow{row(y),         row(fy),      row(fy1),
+                                           (sy & 0xFFFF) >> 1, width,    columnOffset,
+                                           columnWeight,   p.keepWeight, p.dropWeight};
+    r.readsItself = fy == y || fy1 == y;
+    return r;
   };
   // One pixel, its channels side by side: four-byte loads only, so a pixel written a moment ago is
   // forwarded straight from the store.
@@ -93,6 +95,10 @@ void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
     r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
   };
   auto independentRow = [&](const RowPlan& r) {
+    if (avx2) {
+      streakIndependentRowAvx2(r);
+      return;
+    }
     const __m128i wyv = _mm_set1_epi16(int16_t(r.wy));
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) {
@@ -163,5 +169,15 @@ void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
       }
     }
   }
+}
+
+void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& params) {
+  streakBlurRows(pixels, pitch, width, height, params, false);
+}
+
+void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& params) {
+  streakBlurRows(pixels, pitch, width, height, params, true);
 }
 #endif

@@ -1,4 +1,4 @@
-// The streak blur on the full 640 x 320 picture, scalar against SSE2, centre where the scene puts it.
+// The streak blur on the full 640 x 320 picture, scalar against SSE2 and AVX2, centre where the scene puts it.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,14 +7,20 @@
 
 namespace {
 
-void streakBench(benchmark::State& state, bool simd) {
+using Kernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
+
+void streakBench(benchmark::State& state, Kernel kernel) {
+  if (kernel == streakBlurAvx2 && !streakBlurHasAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
   Image picture;
   picture.allocate(640, 320);
   std::mt19937 random(7);
   for (int32_t i = 0; i < 640 * 320; ++i) picture.pixels[i] = random() & 0x00FFFFFF;
   StreakParams p = makeStreakParams(640, 320, 320.0f + 60.0f, 160.0f + 20.0f, 0.97f, 0.975f);
   for (auto _ : state) {
-    (simd ? streakBlurSse2 : streakBlurScalar)(picture.pixels, picture.pitch, 640, 320, p);
+    kernel(picture.pixels, picture.pitch, 640, 320, p);
     benchmark::DoNotOptimize(picture.pixels[0]);
   }
   state.SetItemsProcessed(state.iterations() * 640 * 320);
@@ -22,5 +28,6 @@ void streakBench(benchmark::State& state, bool simd) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(streakBench, scalar, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(streakBench, sse2, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, scalar, streakBlurScalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, sse2, streakBlurSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, avx2, streakBlurAvx2)->Unit(benchmark::kMicrosecond);

@@ -46,13 +46,15 @@ TEST(StreakBlur, EveryPixelVisitedWhereverTheCentreSits) {
   } cases[] = {{32.5f, 12.5f}, {0.0f, 0.0f},   {64.0f, 24.0f}, {64.0f, 0.0f},  {0.0f, 24.0f},
                {63.9f, 23.9f}, {-5.0f, 99.0f}, {1.0f, 1.0f},   {200.0f, -3.0f}};
   for (const Case& c : cases) {
-    for (int simd = 0; simd < 2; ++simd) {
+    for (int simd = 0; simd < 3; ++simd) {
+      if (simd == 2 && !streakBlurHasAvx2()) continue;
       ExactPicture picture(64, 24, 0xFF000000u);
       StreakParams p = sceneParams(64, 24, c.cx, c.cy);
-      (simd ? streakBlurSse2 : streakBlurScalar)(picture.pixels.get(), 64 * 4, 64, 24, p);
+      auto kernel = simd == 0 ? streakBlurScalar : simd == 1 ? streakBlurSse2 : streakBlurAvx2;
+      kernel(picture.pixels.get(), 64 * 4, 64, 24, p);
       int wrong = 0;
       for (int32_t i = 0; i < 64 * 24; ++i) wrong += picture.pixels[i] != 0;
-      EXPECT_EQ(wrong, 0) << "centre " << c.cx << "," << c.cy << (simd ? " simd" : " scalar");
+      EXPECT_EQ(wrong, 0) << "centre " << c.cx << "," << c.cy << " kernel " << simd;
     }
   }
 }
@@ -80,16 +82,18 @@ TEST(StreakBlur, StreaksPointAwayFromTheCentre) {
   for (int32_t x = 0; x < 128; ++x) EXPECT_EQ(picture.at(x, 0), 0u) << x;  // far off the ray
 }
 
+// SSE2 and, where the processor has it, AVX2 against the scalar kernel.
 TEST(StreakBlur, SimdMatchesScalarOnRandomPictures) {
   std::mt19937 random(1234);
   const int32_t sizes[][2] = {{640, 320}, {1, 1},  {2, 3},   {3, 7},  {5, 5},
-                              {7, 64},    {17, 9}, {33, 40}, {100, 1}, {1, 100}};
+                              {7, 64},    {17, 9}, {33, 40}, {100, 1}, {1, 100},
+                              {9, 9},     {15, 33}, {641, 3}};
   int tried = 0;
   for (const auto& size : sizes) {
     const int32_t w = size[0], h = size[1];
     for (int run = 0; run < 12; ++run) {
-      ExactPicture a(w, h, 0), b(w, h, 0);
-      for (int32_t i = 0; i < w * h; ++i) a.pixels[i] = b.pixels[i] = random();
+      ExactPicture a(w, h, 0), b(w, h, 0), c(w, h, 0);
+      for (int32_t i = 0; i < w * h; ++i) a.pixels[i] = b.pixels[i] = c.pixels[i] = random();
       // Centres anywhere, on the edges and a little outside; keep and scale across their range.
       std::uniform_real_distribution<float> u(-0.1f, 1.1f);
       float cx = run % 4 == 0 ? float(w) : run % 4 == 1 ? 0.0f : u(random) * w;
@@ -99,14 +103,19 @@ TEST(StreakBlur, SimdMatchesScalarOnRandomPictures) {
       StreakParams p = makeStreakParams(w, h, cx, cy, keep, scale);
       streakBlurScalar(a.pixels.get(), w * 4, w, h, p);
       streakBlurSse2(b.pixels.get(), w * 4, w, h, p);
-      int differing = 0;
-      for (int32_t i = 0; i < w * h; ++i) differing += a.pixels[i] != b.pixels[i];
+      if (streakBlurHasAvx2()) streakBlurAvx2(c.pixels.get(), w * 4, w, h, p);
+      int differing = 0, differingAvx2 = 0;
+      for (int32_t i = 0; i < w * h; ++i) {
+        differing += a.pixels[i] != b.pixels[i];
+        differingAvx2 += streakBlurHasAvx2() && a.pixels[i] != c.pixels[i];
+      }
+      ASSERT_EQ(differingAvx2, 0) << w << "x" << h << " centre " << cx << "," << cy;
       ASSERT_EQ(differing, 0) << w << "x" << h << " centre " << cx << "," << cy << " keep " << keep
                               << " scale " << scale;
       ++tried;
     }
   }
-  EXPECT_EQ(tried, 120);
+  EXPECT_EQ(tried, 156);
 }
 
 // On flat colour the sample is the colour whatever its weights, so the first pixel of a quadrant
