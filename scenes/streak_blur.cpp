@@ -73,7 +73,7 @@ void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
 #endif
 
 bool streakBlurHasAvx2() {
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__x86_64__)
   return __builtin_cpu_supports("avx2");
 #else
   return false;

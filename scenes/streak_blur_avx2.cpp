@@ -2,7 +2,7 @@
 // read themselves. Compiled with -mavx2 and only called after a processor check, so nothing here is
 // shared with other files (no inline function of a common header, which the linker could pick for
 // code that runs without AVX2).
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include "scenes/streak_blur_simd.h"
