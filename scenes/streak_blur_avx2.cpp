@@ -59,15 +59,24 @@ void streakIndependentRowAvx2(const StreakRow& r) {
   const int32_t width = r.width;
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
-    const int32_t offset = r.columnOffset[x];
-    // One sample distance for all eight, and loads of nine neighbouring pixels inside the row.
-    if (r.columnOffset[x + 7] != offset || x + offset + 9 > width) {
+    // Eight pixels read two runs of nine neighbouring source pixels; where the sample distance
+    // steps inside the group, both runs are loaded and each pixel takes the one of its own offset.
+    const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 7];
+    const int32_t low = first < last ? first : last, high = first < last ? last : first;
+    if (high - low > 1 || x + low < 0 || x + high + 9 > width) {
       for (int32_t i = 0; i < 8; ++i) onePixel(r, x + i);
       continue;
     }
-    const uint32_t* t = r.top + x + offset;
-    const uint32_t* b = r.bottom + x + offset;
-    __m256i t0 = load8(t), t1 = load8(t + 1), b0 = load8(b), b1 = load8(b + 1);
+    __m256i t0 = load8(r.top + x + first), t1 = load8(r.top + x + first + 1);
+    __m256i b0 = load8(r.bottom + x + first), b1 = load8(r.bottom + x + first + 1);
+    if (last != first) {
+      __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.columnOffset + x));
+      __m256i useLast = _mm256_cmpeq_epi32(offsets, _mm256_set1_epi32(last));
+      t0 = _mm256_blendv_epi8(t0, load8(r.top + x + last), useLast);
+      t1 = _mm256_blendv_epi8(t1, load8(r.top + x + last + 1), useLast);
+      b0 = _mm256_blendv_epi8(b0, load8(r.bottom + x + last), useLast);
+      b1 = _mm256_blendv_epi8(b1, load8(r.bottom + x + last + 1), useLast);
+    }
     __m256i own = load8(r.dst + x);
     // Weights of pixels 0-3 and 4-7, rearranged to match the in-lane unpacks.
     __m256i w03 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.columnWeight[x][0]));

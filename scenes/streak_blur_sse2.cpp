@@ -5,7 +5,7 @@
 // quadrants does not matter). A row whose two sample rows are both finished rows does not read
 // itself: its pixels are independent and go four at a time. The sample column of a pixel depends
 // only on its column, and stays a fixed distance from it for about 40 pixels at a time, so four
-// neighbouring pixels read two runs of four neighbouring pixels with plain unaligned loads. Rows near
+// neighbouring pixels read runs of neighbouring pixels with plain unaligned loads. Rows near
 // the centre read pixels of their own row just written; they go one pixel at a time, in order, with
 // independent rows interleaved.
 #if defined(__SSE2__)
@@ -102,19 +102,30 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     const __m128i wyv = _mm_set1_epi16(int16_t(r.wy));
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) {
-      int32_t offset = columnOffset[x];
-      // The group needs one sample distance for its four pixels, and its loads of five
-      // neighbouring pixels must stay inside the row.
-      if (columnOffset[x + 3] != offset || x + offset + 5 > width) {
+      // Four pixels read two runs of five neighbouring source pixels; where the sample distance
+      // steps inside the group, both runs are loaded and each pixel takes the one of its offset.
+      const int32_t first = columnOffset[x], last = columnOffset[x + 3];
+      const int32_t low = std::min(first, last), high = std::max(first, last);
+      if (high - low > 1 || x + low < 0 || x + high + 5 > width) {
         for (int32_t i = 0; i < 4; ++i) onePixelSimd(r, x + i);
         continue;
       }
-      const uint32_t* t = r.top + x + offset;
-      const uint32_t* b = r.bottom + x + offset;
-      __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-      __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 1));
-      __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-      __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 1));
+      auto load4 = [](const uint32_t* q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      };
+      __m128i t0 = load4(r.top + x + first), t1 = load4(r.top + x + first + 1);
+      __m128i b0 = load4(r.bottom + x + first), b1 = load4(r.bottom + x + first + 1);
+      if (last != first) {
+        __m128i offsets = load4(reinterpret_cast<const uint32_t*>(columnOffset + x));
+        __m128i useLast = _mm_cmpeq_epi32(offsets, _mm_set1_epi32(last));
+        auto pick = [&](__m128i a, __m128i b) {
+          return _mm_or_si128(_mm_andnot_si128(useLast, a), _mm_and_si128(useLast, b));
+        };
+        t0 = pick(t0, load4(r.top + x + last));
+        t1 = pick(t1, load4(r.top + x + last + 1));
+        b0 = pick(b0, load4(r.bottom + x + last));
+        b1 = pick(b1, load4(r.bottom + x + last + 1));
+      }
       __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.dst + x));
       __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
       __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
