@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../opening_world_setup.h"
+#include "app/timeline.h"
 
 namespace {
 
@@ -45,33 +46,26 @@ int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
   setUpOpeningAndWorld();
   ScenePicture picture;
-  // Row ends of the two scenes and the progress points to look at in each row.
-  const float ends[] = {4.27f, 17.11f, 21.4f, 25.7f, 29.97f, 34.24f,
-                        36.52f, 42.83f, 49.11f, 51.41f};
+  // The driver's own table: rows 0 to 9 are the two scenes.
+  prepareTimeline(&timeline);
   const float looks[] = {0.1f, 0.5f, 0.9f};
   int written = 0;
-  float previousEnd = 0.0f;
-  float runStart = 0.0f;
-  int look = 0;
-  for (int row = 0; row < 10; ++row) {
-    const float start = previousEnd, end = ends[row];
-    if (row == 6) runStart = start;
-    const bool world = row >= 6;
-    const int32_t variant = world ? row - 6 : row;
+  for (int32_t row = 0; row < 10; ++row) {
+    const TimelineEntry& entry = timeline.rows[row];
+    const float start = rowStart(timeline, row);
+    const bool world = entry.function == worldScene;
     // Every frame of the row is drawn, so the world scene's spin carries on as in the demo.
-    look = 0;
+    int look = 0;
     for (int frame = 0;; ++frame) {
       float time = start + frame / 60.0f;
-      if (time >= end) break;
-      float progress = (time - start) / (end - start);
-      if (world)
-        worldScene(&picture.image, time, time - runStart, progress, 1.0f / 60, variant);
-      else
-        tunnelScene(&picture.image, time, time - runStart, progress, 1.0f / 60, variant);
+      if (time >= entry.end) break;
+      float progress = (time - start) / entry.duration;
+      entry.function(&picture.image, time, time - entry.runStart, progress, 1.0f / 60,
+                     entry.variant);
       if (look < 3 && progress >= looks[look]) {
         char name[64];
-        std::snprintf(name, sizeof name, "/%s_v%d_p%02d.png", world ? "world" : "opening", variant,
-                      int(looks[look] * 100));
+        std::snprintf(name, sizeof name, "/%s_v%d_p%02d.png", world ? "world" : "opening",
+                      entry.variant, int(looks[look] * 100));
         if (!writePng(folder + name, picture.image)) {
           std::fprintf(stderr, "cannot write %s%s\n", folder.c_str(), name);
           return 1;
@@ -80,7 +74,6 @@ int main(int argc, char** argv) {
         ++look;
       }
     }
-    previousEnd = end;
   }
   std::printf("%d frames in %s\n", written, folder.c_str());
   return 0;
