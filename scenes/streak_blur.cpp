@@ -35,13 +35,13 @@ static void streakQuadrant(uint32_t* pixels, int32_t pitch, int32_t width, int32
   auto row = [&](int32_t y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
   };
-  int32_t sy = y0 << 16;
+  int32_t sy = y0 * 65536;  // y0 is -1 for an empty upper half
   for (int32_t m = 0; m < rows; ++m, sy += dy * p.step) {
     uint32_t* dst = row(y0 + dy * m);
     const uint32_t* top = row(sy >> 16);
     const uint32_t* bottom = row(std::min((sy >> 16) + 1, height - 1));
     int32_t wy = (sy & 0xFFFF) >> 1;
-    int32_t sx = x0 << 16;
+    int32_t sx = x0 * 65536;
     for (int32_t k = 0; k < columns; ++k, sx += dx * p.step) {
       int32_t fx = sx >> 16;
       int32_t fx1 = std::min(fx + 1, width - 1);

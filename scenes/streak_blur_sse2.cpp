@@ -48,7 +48,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
   }
   const int32_t ix = p.ix, iy = p.iy;
   for (int32_t x = 0; x < width; ++x) {
-    int32_t sx = x < ix ? ((ix - 1) << 16) - (ix - 1 - x) * p.step : (ix << 16) + (x - ix) * p.step;
+    int32_t sx = x < ix ? (ix - 1) * 65536 - (ix - 1 - x) * p.step : ix * 65536 + (x - ix) * p.step;
     columnOffset[x] = (sx >> 16) - x;
     int16_t w = int16_t((sx & 0xFFFF) >> 1);
     for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
@@ -66,7 +66,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     bool readsItself;
   };
   auto plan = [&](int32_t y0, int32_t dy, int32_t m) {
-    int32_t sy = (y0 << 16) + dy * p.step * m;
+    int32_t sy = y0 * 65536 + dy * p.step * m;
     int32_t y = y0 + dy * m, fy = sy >> 16, fy1 = std::min(fy + 1, height - 1);
     RowPlan r;
     static_cast<StreakRow&>(r) = StreakRow{row(y),         row(fy),      row(fy1),
