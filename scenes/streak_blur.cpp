@@ -74,6 +74,8 @@ void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
 
 bool streakBlurHasAvx2() {
 #if defined(__x86_64__)
+  // The processor data may not be filled in yet if this runs during static initialisation.
+  __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 #else
   return false;
