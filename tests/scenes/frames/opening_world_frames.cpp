@@ -1,13 +1,17 @@
 // Writes PNG frames of every variant of the opening and world scenes, played at 60 frames a second
-// as the driver would, into the folder given (default: the current folder), for looking at.
+// as the driver would with the song rendered offline alongside (so the streaks follow its rows),
+// into the folder given (default: the current folder), for looking at.
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../opening_world_setup.h"
 #include "app/timeline.h"
+#include "audio/music.h"
+#include "audio/offline.h"
 
 namespace {
 
@@ -45,6 +49,13 @@ bool writePng(const std::string& path, const Image& image) {
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
   setUpOpeningAndWorld();
+  FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
+  if (!FSOUND_Init(44100, 32, 0) ||
+      (song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData))) == nullptr) {
+    std::fprintf(stderr, "the song does not load\n");
+    return 1;
+  }
+  FMUSIC_PlaySong(song);
   ScenePicture picture;
   // The driver's own table: rows 0 to 9 are the two scenes.
   prepareTimeline(&timeline);
@@ -59,6 +70,7 @@ int main(int argc, char** argv) {
     for (int frame = 0;; ++frame) {
       float time = start + frame / 60.0f;
       if (time >= entry.end) break;
+      offlineAudioAdvanceTo(std::llround(double(time) * 44100.0));
       float progress = (time - start) / entry.duration;
       entry.function(&picture.image, time, time - entry.runStart, progress, 1.0f / 60,
                      entry.variant);
@@ -75,6 +87,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  FMUSIC_FreeSong(song);
+  FSOUND_Close();
   std::printf("%d frames in %s\n", written, folder.c_str());
   return 0;
 }
