@@ -136,17 +136,17 @@ TEST_F(WorldScene, FullLayerDrawsDiscsDotsAndBalls) {
 }
 
 // Every 0.5 s the dots' parameter wraps from just below one spacing back to 0: each dot then takes
-// over the place its neighbour had, so the chain glides on without a jump.
+// over the place (and, through w, the size) its predecessor had, so the chain glides on unbroken.
 TEST_F(WorldScene, DotsTakeOverTheirNeighboursPlacesWhenTheParameterWraps) {
   drawOrbitLayer(&picture.image, 0.4999f, 0.0f, 1.0f);
   Vec3 before[kPathDots];
   for (int k = 0; k < kPathDots; ++k) before[k] = pathPoints[k];
   drawOrbitLayer(&picture.image, 0.5f, 0.0f, 1.0f);
   for (int k = 0; k + 1 < kPathDots; ++k) {
-    EXPECT_NEAR(pathPoints[k].x, before[k + 1].x, 0.1f) << k;
-    EXPECT_NEAR(pathPoints[k].y, before[k + 1].y, 0.1f) << k;
+    EXPECT_NEAR(pathPoints[k + 1].x, before[k].x, 0.1f) << k;
+    EXPECT_NEAR(pathPoints[k + 1].y, before[k].y, 0.1f) << k;
   }
-  // The last dot's successor is the first, one lap on.
-  EXPECT_NEAR(pathPoints[kPathDots - 1].x, before[0].x, 0.1f);
-  EXPECT_NEAR(pathPoints[kPathDots - 1].y, before[0].y, 0.1f);
+  // The first dot takes the last one's place, one lap on.
+  EXPECT_NEAR(pathPoints[0].x, before[kPathDots - 1].x, 0.1f);
+  EXPECT_NEAR(pathPoints[0].y, before[kPathDots - 1].y, 0.1f);
 }
