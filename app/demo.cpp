@@ -11,7 +11,9 @@
 #include "assets/embedded.h"
 #include "audio/music.h"
 #include "platform/xp.h"
+#include "scenes/cloud_floor.h"
 #include "scenes/opening.h"
+#include "scenes/trees_tower.h"
 #include "scenes/world.h"
 
 namespace {
@@ -25,6 +27,8 @@ constexpr uint32_t kLeadInMilliseconds = 2000;
 void setUpScenes() {
   setupTitle();
   setupWorldScene();
+  setupFloorScene();  // third, after the opening and the orbiting discs
+  setupTreeScene();   // last of all
 }
 
 }  // namespace
