@@ -2,6 +2,9 @@
 #include "app/timeline.h"
 
 #include "app/placeholder_scene.h"
+#include "scenes/cube_lattice.h"
+#include "scenes/dented_ball.h"
+#include "scenes/slab_wave.h"
 
 // Until the scenes land, their rows draw the placeholder; each row keeps its variant and end.
 Timeline timeline = {
@@ -20,12 +23,12 @@ Timeline timeline = {
         {placeholderScene, 1, 0.0f, 0.0f, 64.24f},
         {placeholderScene, 2, 0.0f, 0.0f, 68.52f},
         {placeholderScene, 0, 0.0f, 0.0f, 87.8f},
-        {placeholderScene, 0, 0.0f, 0.0f, 107.03f},
-        {placeholderScene, 0, 0.0f, 0.0f, 124.23f},
-        {placeholderScene, 0, 0.0f, 0.0f, 132.74f},
-        {placeholderScene, 1, 0.0f, 0.0f, 141.32f},
-        {placeholderScene, 2, 0.0f, 0.0f, 143.0f},
-        {placeholderScene, 3, 0.0f, 0.0f, 144.0f},
+        {waveScene, 0, 0.0f, 0.0f, 107.03f},
+        {blobScene, 0, 0.0f, 0.0f, 124.23f},
+        {cubeScene, 0, 0.0f, 0.0f, 132.74f},
+        {cubeScene, 1, 0.0f, 0.0f, 141.32f},
+        {cubeScene, 2, 0.0f, 0.0f, 143.0f},
+        {cubeScene, 3, 0.0f, 0.0f, 144.0f},
     },
     kTimelineRows,
 };

@@ -1,0 +1,35 @@
+// Test set-up shared by the slab wave, dented ball and cube lattice tests: the font cut as the driver
+// does, the logo and title the finale borrows, the three set-ups in the driver's order, a picture.
+#pragma once
+
+#include "app/globals.h"
+#include "assets/embedded.h"
+#include "assets/texts.h"
+#include "gfx2d/blur.h"
+#include "gfx2d/font.h"
+#include "scenes/cube_lattice.h"
+#include "scenes/dented_ball.h"
+#include "scenes/finale_stand_ins.h"
+#include "scenes/slab_wave.h"
+
+inline void setUpFinaleScenes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static Image sheet;
+  expandBitmap(&sheet, glyphSheetBits, 512, 288);
+  font.build(sheet);
+  expandBitmap(&logoImage, logoBitmap, 496, 143);
+  makeTextImage(font, &titleImage, titleText, 0xFFFFFF, 25);
+  blurImage(&titleImage, 0, 0.8f, 0.8f, 0.8f);
+  setupWaveScene();
+  setupCubeScene();
+  setupBlobScene();
+}
+
+// A 640 x 320 picture like the driver's, with the allocation's slack.
+struct ScenePicture {
+  Image image;
+  ScenePicture() { image.allocate(640, 320); }
+  uint32_t at(int x, int y) const { return image.pixels[y * 640 + x]; }
+};
