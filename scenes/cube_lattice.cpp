@@ -43,6 +43,7 @@ uint32_t sortHistogram[257];
 Mesh* cubeMesh = nullptr;
 CubeRecord cubeRecords[kCubeRecordCapacity];
 CubeRecord cubeSortBuffer[kCubeRecordCapacity];
+int32_t cubeRecordCount = 0;
 
 void setupCubeScene() { cubeMesh = makeBox(1, 1, 1); }
 
@@ -126,11 +127,11 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
   camera.updateView();
   light.position.value = vec3Add(camera.position.value, {0, 5, 0});
 
-  int32_t count = buildCubeRecords(camera.viewMatrix, a, f, cubeRecords);
-  radixSortCubes(cubeRecords, cubeSortBuffer, count);
+  cubeRecordCount = buildCubeRecords(camera.viewMatrix, a, f, cubeRecords);
+  radixSortCubes(cubeRecords, cubeSortBuffer, cubeRecordCount);
   // There is no depth buffer: far to near, nearer cubes cover farther ones.
   const uint32_t grey = uint32_t(32 * f);
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < cubeRecordCount; ++i) {
     const CubeRecord& record = cubeRecords[i];
     cubeMesh->position.value = record.position;
     cubeMesh->scale.value = record.scale;

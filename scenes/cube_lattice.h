@@ -26,6 +26,8 @@ struct CubeRecord {
 constexpr int kCubeRecordCapacity = 400;
 extern CubeRecord cubeRecords[kCubeRecordCapacity];
 extern CubeRecord cubeSortBuffer[kCubeRecordCapacity];
+// How many of cubeRecords the last frame used.
+extern int32_t cubeRecordCount;
 
 // Builds the cube mesh. Call once, after the slab wave's set-up.
 void setupCubeScene();

@@ -39,7 +39,6 @@ constexpr int kScanLookAhead = 32;
 constexpr uint32_t kDashLight = 0x006400;
 constexpr uint32_t kDashDark = 0x004400;
 
-constexpr int kGreetingRows = 5;
 constexpr int kGreetingLeftX = 10;
 constexpr int kGreetingRightX = 150;
 constexpr int kFirstGreetingY = 16;
@@ -121,6 +120,12 @@ SmearFlags smearFlags(float runTime) {
   return {std::fmod(l, 10.2) < 0.5, std::fmod(l, 7) < 0.5};
 }
 
+float greetingWeight(int index, float runTime) {
+  float l = 2 * runTime;
+  int m = index / 2;
+  return index % 2 == 0 ? smoothRamp2(l - 2 * m - 1) : smoothRamp2(l - 2 * m - 1.5);
+}
+
 void drawScanLines(Image* picture) {
   uint32_t* pixels = picture->pixels;
   const int32_t width = picture->width;
@@ -174,9 +179,10 @@ void blobScene(Image* picture, float, float runTime, float, float, int32_t) {
     blurRows(picture, 0.1f, t.r3, t.r2, t.r1);
   }
 
-  for (int m = 0; m < kGreetingRows; ++m) {
-    const int y = kFirstGreetingY + kGreetingRowSpacing * m;
-    blitWhole(greetingImages[2 * m], picture, kGreetingLeftX, y, smoothRamp2(l - 2 * m - 1));
-    blitWhole(greetingImages[2 * m + 1], picture, kGreetingRightX, y, smoothRamp2(l - 2 * m - 1.5));
+  // Two columns, five rows: the even entries on the left, the odd ones on the right.
+  for (int i = 0; i < kGreetingImageCount; ++i) {
+    const int x = i % 2 == 0 ? kGreetingLeftX : kGreetingRightX;
+    blitWhole(greetingImages[i], picture, x, kFirstGreetingY + kGreetingRowSpacing * (i / 2),
+              greetingWeight(i, runTime));
   }
 }

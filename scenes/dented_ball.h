@@ -51,6 +51,10 @@ struct SmearFlags {
 };
 SmearFlags smearFlags(float runTime);
 
+// The weight of greeting index at runTime: even entries fade in during m + 0.5 to m + 1.5 s
+// (m = index / 2), odd ones a quarter second later; all ten are at 1 from 5.75 s on.
+float greetingWeight(int index, float runTime);
+
 // Paints the ten dashed scan lines into the 640 x 320 picture: on rows 16 + 32 m, a run from each
 // edge that goes on while the pixel 32 further on in memory order (32 earlier for the run from the
 // right) is exactly the background.

@@ -103,6 +103,11 @@ uint32_t openingFlashLevel(float progress) {
   return uint32_t(255 * f);
 }
 
+CaptionPlacement captionPlacement(float progress, int32_t width) {
+  float rise = std::sin(kPi * progress);
+  return {int32_t((640 - width) * progress), rise * rise * rise * rise};
+}
+
 int visiblePairLines(float runTime, PairLine* out) {
   int count = 0;
   for (int k = 1; k <= kPairCount; ++k) {
@@ -162,9 +167,8 @@ void waveScene(Image* picture, float, float runTime, float progress, float, int3
 
   // The caption crosses the picture once over the row, brightest in the middle.
   const Image& caption = relationImages[0];
-  float rise = std::sin(kPi * progress);
-  blitWhole(caption, picture, int32_t((640 - caption.width) * progress), kCaptionY,
-            rise * rise * rise * rise);
+  CaptionPlacement placement = captionPlacement(progress, caption.width);
+  blitWhole(caption, picture, placement.x, kCaptionY, placement.weight);
 
   PairLine lines[kPairCount];
   int lineCount = visiblePairLines(runTime, lines);

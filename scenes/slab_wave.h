@@ -39,6 +39,14 @@ float jellyHeight(float runTime);
 // The grey level the opening flash adds at progress, 0 once it is gone.
 uint32_t openingFlashLevel(float progress);
 
+// Where the caption of the given width goes and how strongly: it crosses from x = 0 at progress 0
+// to the right edge at progress 1, with weight sin^4(pi progress).
+struct CaptionPlacement {
+  int32_t x = 0;
+  float weight = 0.0f;
+};
+CaptionPlacement captionPlacement(float progress, int32_t width);
+
 // A pair line to draw: which relation image and with what weight.
 struct PairLine {
   int index = 0;  // 1 to 7
