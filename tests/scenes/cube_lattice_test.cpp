@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
 #include <vector>
 
+#include "audio/offline.h"
 #include "finale_support.h"
 
 namespace {
@@ -22,10 +24,7 @@ uint32_t bits(float f) {
 
 class CubeLattice : public testing::Test {
  protected:
-  void SetUp() override {
-    setUpFinaleScenes();
-    stopSongCalls = 0;
-  }
+  void SetUp() override { setUpFinaleScenes(); }
   ScenePicture picture;
 };
 
@@ -126,13 +125,40 @@ TEST_F(CubeLattice, LogoAndTitleFadeInOverTheFirstRow) {
   EXPECT_GT(brightest(), 240u);
 }
 
-TEST_F(CubeLattice, SongStopsOnEveryFrameOfTheLastRowOnly) {
+// The loudest sample the offline output renders.
+void listen(const int16_t* samples, int frames, void* user) {
+  int& peak = *static_cast<int*>(user);
+  for (int n = 0; n < 2 * frames; ++n) peak = std::max(peak, std::abs(int(samples[n])));
+}
+
+TEST_F(CubeLattice, SongStopsFromTheFirstFrameOfTheLastRow) {
+  FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
+  ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
+  song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData));
+  ASSERT_NE(song, nullptr);
+  FMUSIC_PlaySong(song);
+  int peak = 0;
+  offlineAudioSetSink(listen, &peak);
+  auto loudestOfTheNextSecond = [&](int second) {
+    peak = 0;
+    offlineAudioAdvanceTo(int64_t(second) * 44100);
+    return peak;
+  };
+  ASSERT_GT(loudestOfTheNextSecond(1), 1000) << "the song must be audible for this test to mean anything";
+
+  // The first three rows leave the music alone.
   for (int32_t variant = 0; variant < 3; ++variant) cubeScene(&picture.image, 130.0f, 5.77f, 0.5f, 0.016f, variant);
-  EXPECT_EQ(stopSongCalls, 0);
+  EXPECT_GT(loudestOfTheNextSecond(2), 1000);
+  // The first frame of the last row stops it; every later frame asks again, harmlessly.
   cubeScene(&picture.image, 143.0f, 18.77f, 0.0f, 0.016f, 3);
-  EXPECT_EQ(stopSongCalls, 1);
+  EXPECT_EQ(loudestOfTheNextSecond(3), 0);
   cubeScene(&picture.image, 143.5f, 19.27f, 0.5f, 0.016f, 3);
-  EXPECT_EQ(stopSongCalls, 2);
+  EXPECT_EQ(loudestOfTheNextSecond(4), 0);
+
+  offlineAudioSetSink(nullptr, nullptr);
+  FMUSIC_FreeSong(song);
+  song = nullptr;
+  FSOUND_Close();
 }
 
 TEST_F(CubeLattice, EveryVisibleCellIsDrawnFarToNear) {
