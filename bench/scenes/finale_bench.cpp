@@ -2,37 +2,32 @@
 #include <benchmark/benchmark.h>
 
 #include "../../tests/scenes/finale_support.h"
+#include "app/timeline.h"
 
 namespace {
 
-ScenePicture& benchPicture() {
+// Frames spread over a timeline row at the times the driver would pass, so each iteration's cost
+// is that of the row as a whole.
+void runRow(benchmark::State& state, int rowIndex) {
   static ScenePicture picture;
   setUpFinaleScenes();
-  return picture;
-}
-
-// Frames spread over the row, so each iteration's cost is that of the row as a whole.
-template <typename Scene>
-void runRow(benchmark::State& state, Scene scene, float start, float runStart, float duration, int32_t variant) {
-  Image* picture = &benchPicture().image;
+  prepareTimeline(&timeline);
+  const TimelineEntry& row = timeline.rows[rowIndex];
+  const float start = rowStart(timeline, rowIndex);
   int frame = 0;
   for (auto _ : state) {
     float progress = float(frame % 64) / 64;
-    float time = start + progress * duration;
-    scene(picture, time, time - runStart, progress, 0.016f, variant);
-    benchmark::DoNotOptimize(picture->pixels[0]);
+    float time = start + progress * row.duration;
+    row.function(&picture.image, time, time - row.runStart, progress, 0.016f, row.variant);
+    benchmark::DoNotOptimize(picture.image.pixels[0]);
     ++frame;
   }
 }
 
-void BM_SlabWave(benchmark::State& state) { runRow(state, waveScene, 87.8f, 87.8f, 19.23f, 0); }
-void BM_DentedBall(benchmark::State& state) { runRow(state, blobScene, 107.03f, 107.03f, 17.2f, 0); }
-void BM_CubeLattice(benchmark::State& state) {
-  const float starts[4] = {124.23f, 132.74f, 141.32f, 143.0f};
-  const float durations[4] = {8.51f, 8.58f, 1.68f, 1.0f};
-  int32_t variant = int32_t(state.range(0));
-  runRow(state, cubeScene, starts[variant], 124.23f, durations[variant], variant);
-}
+void BM_SlabWave(benchmark::State& state) { runRow(state, 14); }
+void BM_DentedBall(benchmark::State& state) { runRow(state, 15); }
+// The argument is the variant: rows 16 to 19.
+void BM_CubeLattice(benchmark::State& state) { runRow(state, 16 + int(state.range(0))); }
 
 }  // namespace
 

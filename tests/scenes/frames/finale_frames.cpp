@@ -39,21 +39,16 @@ bool writePng(const Image& image, const std::string& path) {
   return std::fclose(file) == 0;
 }
 
-struct Row {
-  SceneFunction scene;
+// The timeline rows of the three scenes, with a name for each row's files.
+const struct {
+  int row;
   const char* name;
-  int32_t variant;
-  float start, end, runStart;
-};
-const Row kRows[] = {
-    {waveScene, "wave", 0, 87.8f, 107.03f, 87.8f},       {blobScene, "blob", 0, 107.03f, 124.23f, 107.03f},
-    {cubeScene, "cube0", 0, 124.23f, 132.74f, 124.23f},  {cubeScene, "cube1", 1, 132.74f, 141.32f, 124.23f},
-    {cubeScene, "cube2", 2, 141.32f, 143.0f, 124.23f},   {cubeScene, "cube3", 3, 143.0f, 144.0f, 124.23f},
-};
+} kRows[] = {{14, "wave"}, {15, "blob"}, {16, "cube0"}, {17, "cube1"}, {18, "cube2"}, {19, "cube3"}};
 
 }  // namespace
 
-// Usage: finale_frames OUTPUT_DIR [PROGRESS...]. Without progresses, five frames a row.
+// Usage: finale_frames OUTPUT_DIR [PROGRESS...]. Without progresses, five frames a row of the
+// timeline, at the times the driver would pass.
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
   std::vector<float> progresses;
@@ -62,12 +57,14 @@ int main(int argc, char** argv) {
   setUpFinaleScenes();
   ScenePicture picture;
   int failures = 0;
-  for (const Row& row : kRows) {
+  prepareTimeline(&timeline);
+  for (const auto& named : kRows) {
+    const TimelineEntry& row = timeline.rows[named.row];
     for (float progress : progresses) {
-      float time = row.start + progress * (row.end - row.start);
-      row.scene(&picture.image, time, time - row.runStart, progress, 0.016f, row.variant);
+      float time = rowStart(timeline, named.row) + progress * row.duration;
+      row.function(&picture.image, time, time - row.runStart, progress, 0.016f, row.variant);
       char name[64];
-      std::snprintf(name, sizeof name, "/%s_%03d.png", row.name, int(progress * 1000 + 0.5f));
+      std::snprintf(name, sizeof name, "/%s_%03d.png", named.name, int(progress * 1000 + 0.5f));
       if (!writePng(picture.image, dir + name)) {
         std::fprintf(stderr, "cannot write %s%s\n", dir.c_str(), name);
         ++failures;
