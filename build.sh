@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
-#   ./build.sh play   build and play the demo
+#   ./build.sh play   build and play the demo (on a machine with no display it says so)
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,12 +35,15 @@ run_tests() {
 case "${1:-}" in
   play)
     install_packages
-    configure_and_build build -DCMAKE_BUILD_TYPE=Release
-    if [ -x build/velmora ]; then
-      exec build/velmora
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build -j "$jobs" --target velmora
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "no display here (neither DISPLAY nor WAYLAND_DISPLAY is set): the demo plays on a desktop" >&2
+      echo "rendering it to a video file instead needs the capture tool, which is not built yet" >&2
+      exit 1
     fi
-    echo "the demo executable is not built yet" >&2
-    exit 1
+    echo "playing: Escape ends the demo, holding P holds the picture"
+    exec build/velmora
     ;;
   test)
     install_packages

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/globals.h"
+#include "audio/music.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
 #include "gfx2d/blit.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/globals.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
@@ -12,7 +13,6 @@
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
-#include "scenes/finale_stand_ins.h"
 
 static_assert(kGreetingTextCount == kGreetingImageCount, "one image per greeting");
 

@@ -1,12 +1,7 @@
-// Stand-ins for the globals the last three scenes share with the driver and the opening scene,
-// until those land; the scenes include this one header for them.
+// Stand-in for the opening scene's logo, until that scene lands; the finale includes this header
+// for it.
 #pragma once
 
-#include "app/globals.h"
-#include "audio/music.h"
-#include "gfx2d/font.h"
 #include "gfx2d/image.h"
 
-extern Font font;
-extern Song* song;
 extern Image logoImage;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/globals.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
@@ -13,7 +14,6 @@
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
-#include "scenes/finale_stand_ins.h"
 
 static_assert(kRelationTextCount == kRelationImageCount, "one image per relation text");
 

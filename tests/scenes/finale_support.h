@@ -16,9 +16,11 @@ inline void setUpFinaleScenes() {
   static bool done = false;
   if (done) return;
   done = true;
-  static Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, 512, 288);
-  font.build(sheet);
+  if (font.glyphCount == 0) {
+    static Image sheet;
+    expandBitmap(&sheet, glyphSheetBits, 512, 288);
+    font.build(sheet);
+  }
   expandBitmap(&logoImage, logoBitmap, 496, 143);
   makeTextImage(font, &titleImage, titleText, 0xFFFFFF, 25);
   blurImage(&titleImage, 0, 0.8f, 0.8f, 0.8f);
