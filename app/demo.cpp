@@ -11,9 +11,11 @@
 #include "assets/embedded.h"
 #include "audio/music.h"
 #include "platform/xp.h"
+#include "scenes/cloud_floor.h"
 #include "scenes/cube_lattice.h"
 #include "scenes/dented_ball.h"
 #include "scenes/slab_wave.h"
+#include "scenes/trees_tower.h"
 
 namespace {
 
@@ -24,9 +26,11 @@ constexpr uint32_t kLeadInMilliseconds = 2000;
 // The scenes' set-ups, once each, in this order: they draw text with the font, and two of them
 // share the C library's random sequence, so the order fixes what they make.
 void setUpScenes() {
+  setupFloorScene();  // third, after the opening and the orbiting discs
   setupWaveScene();
   setupCubeScene();
   setupBlobScene();
+  setupTreeScene();  // last of all
 }
 
 }  // namespace
