@@ -11,7 +11,7 @@
 #include "engine3d/renderer.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/noise.h"
-#include "scenes/finale_stand_ins.h"
+#include "scenes/opening.h"
 
 namespace {
 

@@ -1,15 +1,13 @@
 // Test set-up shared by the slab wave, dented ball and cube lattice tests: the font cut as the driver
-// does, the logo and title the finale borrows, the three set-ups in the driver's order, a picture.
+// does, the title the finale borrows, the three set-ups in the driver's order, a picture.
 #pragma once
 
 #include "app/globals.h"
 #include "assets/embedded.h"
-#include "assets/texts.h"
-#include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "scenes/cube_lattice.h"
 #include "scenes/dented_ball.h"
-#include "scenes/finale_stand_ins.h"
+#include "scenes/opening.h"
 #include "scenes/slab_wave.h"
 
 inline void setUpFinaleScenes() {
@@ -21,9 +19,7 @@ inline void setUpFinaleScenes() {
     expandBitmap(&sheet, glyphSheetBits, 512, 288);
     font.build(sheet);
   }
-  expandBitmap(&logoImage, logoBitmap, 496, 143);
-  makeTextImage(font, &titleImage, titleText, 0xFFFFFF, 25);
-  blurImage(&titleImage, 0, 0.8f, 0.8f, 0.8f);
+  setupTitle();
   setupWaveScene();
   setupCubeScene();
   setupBlobScene();

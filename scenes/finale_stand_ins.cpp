@@ -1,4 +1,0 @@
-// Stand-in for the opening scene's logo.
-#include "scenes/finale_stand_ins.h"
-
-Image logoImage;
