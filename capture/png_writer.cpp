@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>

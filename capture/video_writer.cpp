@@ -1,286 +1,153 @@
-// Video output over libavformat, libavcodec and libswscale: one video and one audio stream.
+// The video writer's queues: fixed slots for screens and for sound, filled in order by the caller
+// and drained by two encoding threads, one for the picture and one for the sound.
 #include "capture/video_writer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include <pthread.h>
 
-#include <cerrno>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
-#include "capture/upscale.h"
-#include "capture/wav_writer.h"
+#include "capture/video_encoder.h"
 
 namespace {
 
-// x264 "faster" keeps a whole-demo capture well above ten times real time at 640 x 480 while
-// CRF 16 leaves the grain and the thin lines intact.
-constexpr const char* kH264Preset = "faster";
-constexpr const char* kH264Crf = "16";
-constexpr int64_t kAacBitRate = 256000;
+// A few frames of slack absorb the encoder's uneven pace; more would only hold memory. The sound
+// queue holds about as much time as the screen queue plus the encoder's look-ahead.
+constexpr int kScreenSlots = 6;
+constexpr int kSoundSlots = 64;
+constexpr int kSoundSlotFrames = 2048;
 
-void setError(VideoWriter* writer, const char* what, int averror) {
-  if (writer->failed) return;
-  writer->failed = true;
-  char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(averror, reason, sizeof reason);
-  formatMessage(writer->error, sizeof writer->error, "cannot write video %s: %s: %s", writer->path,
-                what, reason);
+// One producer, one consumer, slots used in turn. A slot belongs to the consumer from the
+// producer's publish until the consumer's release.
+struct Queue {
+  std::mutex lock;
+  std::condition_variable changed;
+  int slots = 0;
+  int64_t queued = 0;  // guarded by lock, as are the three below
+  int64_t done = 0;
+  bool closing = false;
+  bool dropping = false;
+  pthread_t thread{};
+  bool threadRunning = false;
+};
+
+int claimSlot(Queue* q) {
+  std::unique_lock<std::mutex> guard(q->lock);
+  q->changed.wait(guard, [q] { return q->queued - q->done < q->slots; });
+  return static_cast<int>(q->queued % q->slots);
 }
 
-void setMessage(VideoWriter* writer, const char* message) {
-  if (writer->failed) return;
-  writer->failed = true;
-  formatMessage(writer->error, sizeof writer->error, "cannot write video %s: %s", writer->path,
-                message);
+void publishSlot(Queue* q) {
+  std::lock_guard<std::mutex> guard(q->lock);
+  ++q->queued;
+  q->changed.notify_all();
 }
 
-// Hands a frame (or null, to flush) to the encoder and writes whatever packets come out.
-void encode(VideoWriter* writer, AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-  if (writer->failed) return;
-  int result = avcodec_send_frame(codec, frame);
-  if (result < 0) {
-    setError(writer, "encoding", result);
-    return;
-  }
-  for (;;) {
-    result = avcodec_receive_packet(codec, writer->packet);
-    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
-    if (result < 0) {
-      setError(writer, "encoding", result);
-      return;
-    }
-    av_packet_rescale_ts(writer->packet, codec->time_base, stream->time_base);
-    writer->packet->stream_index = stream->index;
-    result = av_interleaved_write_frame(writer->format, writer->packet);
-    if (result < 0) {
-      setError(writer, "writing", result);
-      return;
-    }
-  }
+// The next slot to consume, or -1 when the queue is closed and drained (or dropped).
+int takeSlot(Queue* q) {
+  std::unique_lock<std::mutex> guard(q->lock);
+  q->changed.wait(guard, [q] { return q->done < q->queued || q->closing; });
+  if (q->done == q->queued || q->dropping) return -1;
+  return static_cast<int>(q->done % q->slots);
 }
 
-bool openVideoStream(VideoWriter* writer, int fps) {
-  bool h264 = writer->kind == VideoKind::Mp4;
-  const AVCodec* codec = h264 ? avcodec_find_encoder_by_name("libx264")
-                              : avcodec_find_encoder(AV_CODEC_ID_FFV1);
-  if (!codec && h264) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
-  if (!codec) {
-    setMessage(writer, h264 ? "this FFmpeg has no H.264 encoder" : "this FFmpeg has no FFV1 encoder");
-    return false;
-  }
-  writer->videoStream = avformat_new_stream(writer->format, nullptr);
-  writer->videoCodec = avcodec_alloc_context3(codec);
-  if (!writer->videoStream || !writer->videoCodec) {
-    setMessage(writer, "out of memory");
-    return false;
-  }
-  AVCodecContext* c = writer->videoCodec;
-  c->width = writer->width * writer->scale;
-  c->height = writer->height * writer->scale;
-  c->time_base = AVRational{1, fps};
-  c->framerate = AVRational{fps, 1};
-  c->sample_aspect_ratio = AVRational{1, 1};
-  if (h264) {
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
-    // Standard-definition matrix, limited range: what swscale produces from RGB by default.
-    c->colorspace = AVCOL_SPC_SMPTE170M;
-    c->color_range = AVCOL_RANGE_MPEG;
-    c->gop_size = 2 * fps;
-    av_opt_set(c->priv_data, "preset", kH264Preset, 0);
-    av_opt_set(c->priv_data, "crf", kH264Crf, 0);
-  } else {
-    // 0x00RRGGBB words are the bytes B, G, R, 0: FFV1 takes them as they are.
-    c->pix_fmt = AV_PIX_FMT_0RGB32;
-    c->level = 3;
-    c->thread_count = 0;
-    av_opt_set_int(c->priv_data, "slices", 4, 0);
-    av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
-  }
-  c->flags |= AV_CODEC_FLAG_BITEXACT;
-  if (writer->format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int result = avcodec_open2(c, codec, nullptr);
-  if (result < 0) {
-    setError(writer, "opening the video encoder", result);
-    return false;
-  }
-  result = avcodec_parameters_from_context(writer->videoStream->codecpar, c);
-  if (result < 0) {
-    setError(writer, "video stream parameters", result);
-    return false;
-  }
-  writer->videoStream->time_base = c->time_base;
-  writer->videoStream->avg_frame_rate = c->framerate;
-
-  writer->picture = av_frame_alloc();
-  if (!writer->picture) {
-    setMessage(writer, "out of memory");
-    return false;
-  }
-  writer->picture->format = c->pix_fmt;
-  writer->picture->width = c->width;
-  writer->picture->height = c->height;
-  if ((result = av_frame_get_buffer(writer->picture, 0)) < 0) {
-    setError(writer, "picture buffer", result);
-    return false;
-  }
-  if (!h264) return true;
-  if (writer->scale > 1) {
-    writer->upscaled = av_frame_alloc();
-    if (!writer->upscaled) {
-      setMessage(writer, "out of memory");
-      return false;
-    }
-    writer->upscaled->format = AV_PIX_FMT_0RGB32;
-    writer->upscaled->width = c->width;
-    writer->upscaled->height = c->height;
-    if ((result = av_frame_get_buffer(writer->upscaled, 0)) < 0) {
-      setError(writer, "picture buffer", result);
-      return false;
-    }
-  }
-  // Same size in and out: only the colour conversion and the chroma averaging happen here.
-  writer->convert = sws_getContext(c->width, c->height, AV_PIX_FMT_0RGB32, c->width, c->height,
-                                   AV_PIX_FMT_YUV420P,
-                                   SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
-                                   nullptr, nullptr);
-  if (!writer->convert) {
-    setMessage(writer, "no colour conversion to YUV 4:2:0");
-    return false;
-  }
-  return true;
+void releaseSlot(Queue* q) {
+  std::lock_guard<std::mutex> guard(q->lock);
+  ++q->done;
+  q->changed.notify_all();
 }
 
-bool openAudioStream(VideoWriter* writer) {
-  bool aac = writer->kind == VideoKind::Mp4;
-  const AVCodec* codec = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
-  if (!codec) {
-    setMessage(writer, aac ? "this FFmpeg has no AAC encoder" : "this FFmpeg has no FLAC encoder");
-    return false;
+void stopQueue(Queue* q, bool drop) {
+  if (!q->threadRunning) return;
+  {
+    std::lock_guard<std::mutex> guard(q->lock);
+    q->closing = true;
+    q->dropping = drop;
+    q->changed.notify_all();
   }
-  writer->audioStream = avformat_new_stream(writer->format, nullptr);
-  writer->audioCodec = avcodec_alloc_context3(codec);
-  if (!writer->audioStream || !writer->audioCodec) {
-    setMessage(writer, "out of memory");
-    return false;
-  }
-  AVCodecContext* c = writer->audioCodec;
-  c->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-  c->sample_rate = kWavSampleRate;
-  c->time_base = AVRational{1, kWavSampleRate};
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  av_channel_layout_copy(&c->ch_layout, &stereo);
-  if (aac) c->bit_rate = kAacBitRate;
-  c->flags |= AV_CODEC_FLAG_BITEXACT;
-  if (writer->format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  int result = avcodec_open2(c, codec, nullptr);
-  if (result < 0) {
-    setError(writer, "opening the audio encoder", result);
-    return false;
-  }
-  result = avcodec_parameters_from_context(writer->audioStream->codecpar, c);
-  if (result < 0) {
-    setError(writer, "audio stream parameters", result);
-    return false;
-  }
-  writer->audioStream->time_base = c->time_base;
-  writer->sound = av_frame_alloc();
-  if (!writer->sound) {
-    setMessage(writer, "out of memory");
-    return false;
-  }
-  writer->sound->format = c->sample_fmt;
-  writer->sound->sample_rate = c->sample_rate;
-  av_channel_layout_copy(&writer->sound->ch_layout, &c->ch_layout);
-  writer->sound->nb_samples = c->frame_size > 0 ? c->frame_size : 1024;
-  if ((result = av_frame_get_buffer(writer->sound, 0)) < 0) {
-    setError(writer, "sound buffer", result);
-    return false;
-  }
-  return true;
+  pthread_join(q->thread, nullptr);
+  q->threadRunning = false;
 }
 
-void sendSound(VideoWriter* writer) {
-  AVFrame* frame = writer->sound;
-  frame->pts = writer->samplesWritten;
-  writer->samplesWritten += frame->nb_samples;
-  encode(writer, writer->audioCodec, writer->audioStream, frame);
-  writer->soundFill = 0;
+struct SoundSlot {
+  int frames = 0;
+  int16_t samples[2 * kSoundSlotFrames];
+};
+
+}  // namespace
+
+struct VideoWriterState {
+  VideoEncoder encoder;
+  int width = 0;
+  int height = 0;
+  Queue screenQueue;
+  Queue soundQueue;
+  uint32_t* screens[kScreenSlots] = {};
+  SoundSlot sound[kSoundSlots];
+};
+
+namespace {
+
+void* encodeScreens(void* argument) {
+  auto* s = static_cast<VideoWriterState*>(argument);
+  for (int slot; (slot = takeSlot(&s->screenQueue)) >= 0;) {
+    encoderWriteFrame(&s->encoder, s->screens[slot], s->width * 4);
+    releaseSlot(&s->screenQueue);
+  }
+  return nullptr;
 }
 
-void freeAll(VideoWriter* writer) {
-  if (writer->format) {
-    if (writer->format->pb) avio_closep(&writer->format->pb);
-    avformat_free_context(writer->format);
-    writer->format = nullptr;
+void* encodeSound(void* argument) {
+  auto* s = static_cast<VideoWriterState*>(argument);
+  for (int slot; (slot = takeSlot(&s->soundQueue)) >= 0;) {
+    encoderWriteAudio(&s->encoder, s->sound[slot].samples, s->sound[slot].frames);
+    releaseSlot(&s->soundQueue);
   }
-  avcodec_free_context(&writer->videoCodec);
-  avcodec_free_context(&writer->audioCodec);
-  av_frame_free(&writer->picture);
-  av_frame_free(&writer->upscaled);
-  av_frame_free(&writer->sound);
-  av_packet_free(&writer->packet);
-  sws_freeContext(writer->convert);
-  writer->convert = nullptr;
+  return nullptr;
 }
+
+bool startQueue(Queue* q, int slots, void* (*consume)(void*), VideoWriterState* s) {
+  q->slots = slots;
+  q->threadRunning = pthread_create(&q->thread, nullptr, consume, s) == 0;
+  return q->threadRunning;
+}
+
+void destroy(VideoWriter* writer) {
+  VideoWriterState* s = writer->state;
+  for (uint32_t* screen : s->screens) std::free(screen);
+  delete s;
+  writer->state = nullptr;
+}
+
+bool failed(const VideoWriterState* s) { return s->encoder.failed.load(std::memory_order_relaxed); }
 
 }  // namespace
 
 bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, int width, int height,
                int scale, char* error, int errorSize) {
-  *writer = VideoWriter{};
-  writer->kind = kind;
-  writer->width = width;
-  writer->height = height;
-  writer->scale = scale;
-  if (std::snprintf(writer->path, sizeof writer->path, "%s", path) >= kMaxPathLength ||
-      !temporaryPathFor(path, writer->temporary, sizeof writer->temporary)) {
-    describeFileError(error, errorSize, "video", path, ENAMETOOLONG);
+  writer->state = new VideoWriterState;
+  VideoWriterState* s = writer->state;
+  s->width = width;
+  s->height = height;
+  if (!encoderOpen(&s->encoder, path, kind, fps, width, height, scale, error, errorSize)) {
+    destroy(writer);
     return false;
   }
-  if (kind == VideoKind::None) {
-    formatMessage(error, static_cast<size_t>(errorSize),
-                  "--video %s: unknown extension (use .mp4 or .mkv)", path);
-    return false;
-  }
-  if (int e = checkOutputPath(path)) {
-    describeFileError(error, errorSize, "video", path, e);
-    return false;
-  }
-  av_log_set_level(AV_LOG_ERROR);
-  // The container is named, not guessed: the temporary name ends in ".part".
-  int result = avformat_alloc_output_context2(&writer->format, nullptr,
-                                              kind == VideoKind::Mp4 ? "mp4" : "matroska",
-                                              writer->temporary);
-  writer->packet = av_packet_alloc();
-  if (result < 0 || !writer->format || !writer->packet) {
-    setMessage(writer, "no muxer for the container");
-  } else {
-    // No random identifiers or version strings: two captures of the same frames are the same bytes.
-    writer->format->flags |= AVFMT_FLAG_BITEXACT;
-  }
-  if (!writer->failed && openVideoStream(writer, fps) && openAudioStream(writer)) {
-    result = avio_open(&writer->format->pb, writer->temporary, AVIO_FLAG_WRITE);
-    if (result < 0) {
-      writer->failed = true;
-      describeFileError(writer->error, sizeof writer->error, "video", path, AVUNERROR(result));
-    } else {
-      AVDictionary* options = nullptr;
-      // The index goes to the front, so that players can start before the whole file has arrived.
-      if (kind == VideoKind::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
-      result = avformat_write_header(writer->format, &options);
-      av_dict_free(&options);
-      if (result < 0) setError(writer, "header", result);
+  for (uint32_t*& screen : s->screens) {
+    screen = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
+    if (!screen) {
+      formatMessage(error, static_cast<size_t>(errorSize), "out of memory for the video queue");
+      videoAbort(writer);
+      return false;
     }
   }
-  if (writer->failed) {
-    formatMessage(error, static_cast<size_t>(errorSize), "%s", writer->error);
+  if (!startQueue(&s->screenQueue, kScreenSlots, encodeScreens, s) ||
+      !startQueue(&s->soundQueue, kSoundSlots, encodeSound, s)) {
+    formatMessage(error, static_cast<size_t>(errorSize), "cannot start the video encoding threads");
     videoAbort(writer);
     return false;
   }
@@ -288,108 +155,52 @@ bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, i
 }
 
 void videoWriteFrame(VideoWriter* writer, const uint32_t* pixels, int pitch) {
-  if (writer->failed) return;
-  AVFrame* picture = writer->picture;
-  int result = av_frame_make_writable(picture);
-  if (result < 0) {
-    setError(writer, "picture buffer", result);
-    return;
+  VideoWriterState* s = writer->state;
+  if (failed(s)) return;
+  uint32_t* screen = s->screens[claimSlot(&s->screenQueue)];
+  for (int y = 0; y < s->height; ++y) {
+    std::memcpy(screen + static_cast<size_t>(y) * s->width,
+                reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(pitch) * y,
+                static_cast<size_t>(s->width) * 4);
   }
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
-  // Where the BGR0 picture at the file's size lives: the screen itself when nothing is scaled.
-  const uint8_t* source = bytes;
-  int sourcePitch = pitch;
-  AVFrame* target = writer->convert ? writer->upscaled : picture;
-  if (writer->scale > 1 || !writer->convert) {
-    for (int y = 0; y < writer->height; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<ptrdiff_t>(pitch) * y);
-      for (int s = 0; s < writer->scale; ++s) {
-        uint8_t* out = target->data[0] + static_cast<ptrdiff_t>(target->linesize[0]) * (y * writer->scale + s);
-        upscaleRow(row, writer->width, writer->scale, reinterpret_cast<uint32_t*>(out));
-      }
-    }
-    source = target->data[0];
-    sourcePitch = target->linesize[0];
-  }
-  if (writer->convert) {
-    const uint8_t* planes[4] = {source, nullptr, nullptr, nullptr};
-    const int pitches[4] = {sourcePitch, 0, 0, 0};
-    sws_scale(writer->convert, planes, pitches, 0, picture->height, picture->data, picture->linesize);
-  }
-  picture->pts = writer->framesWritten++;
-  encode(writer, writer->videoCodec, writer->videoStream, picture);
+  publishSlot(&s->screenQueue);
 }
 
 void videoWriteAudio(VideoWriter* writer, const int16_t* interleaved, int frames) {
-  AVFrame* sound = writer->sound;
-  while (frames > 0 && !writer->failed) {
-    if (writer->soundFill == 0 && av_frame_make_writable(sound) < 0) {
-      setMessage(writer, "sound buffer");
-      return;
-    }
-    int n = sound->nb_samples - writer->soundFill;
-    if (n > frames) n = frames;
-    if (sound->format == AV_SAMPLE_FMT_FLTP) {
-      float* left = reinterpret_cast<float*>(sound->data[0]) + writer->soundFill;
-      float* right = reinterpret_cast<float*>(sound->data[1]) + writer->soundFill;
-      for (int i = 0; i < n; ++i) {
-        left[i] = interleaved[2 * i] * (1.0f / 32768.0f);
-        right[i] = interleaved[2 * i + 1] * (1.0f / 32768.0f);
-      }
-    } else {
-      std::memcpy(reinterpret_cast<int16_t*>(sound->data[0]) + 2 * writer->soundFill, interleaved,
-                  static_cast<size_t>(n) * 2 * sizeof(int16_t));
-    }
-    writer->soundFill += n;
+  VideoWriterState* s = writer->state;
+  while (frames > 0 && !failed(s)) {
+    int n = frames < kSoundSlotFrames ? frames : kSoundSlotFrames;
+    SoundSlot& slot = s->sound[claimSlot(&s->soundQueue)];
+    std::memcpy(slot.samples, interleaved, static_cast<size_t>(n) * 2 * sizeof(int16_t));
+    slot.frames = n;
+    publishSlot(&s->soundQueue);
     interleaved += 2 * n;
     frames -= n;
-    if (writer->soundFill == sound->nb_samples) sendSound(writer);
   }
 }
 
-bool videoFinish(VideoWriter* writer, char* error, int errorSize) {
-  if (!writer->failed && writer->soundFill > 0) {
-    AVFrame* sound = writer->sound;
-    int full = sound->nb_samples;
-    if (writer->audioCodec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) {
-      sound->nb_samples = writer->soundFill;
-    } else {
-      // The encoder wants whole frames: the tail is padded with silence.
-      bool planar = sound->format == AV_SAMPLE_FMT_FLTP;
-      size_t perSample = static_cast<size_t>(
-          av_get_bytes_per_sample(static_cast<AVSampleFormat>(sound->format)) * (planar ? 1 : 2));
-      for (int plane = 0; plane < (planar ? 2 : 1); ++plane) {
-        std::memset(sound->data[plane] + writer->soundFill * perSample, 0,
-                    (full - writer->soundFill) * perSample);
-      }
-    }
-    sendSound(writer);
-    sound->nb_samples = full;
-  }
-  encode(writer, writer->videoCodec, writer->videoStream, nullptr);
-  encode(writer, writer->audioCodec, writer->audioStream, nullptr);
-  if (!writer->failed) {
-    int result = av_write_trailer(writer->format);
-    if (result < 0) setError(writer, "trailer", result);
-  }
-  if (!writer->failed) {
-    int result = avio_closep(&writer->format->pb);
-    if (result < 0) setError(writer, "closing", result);
-  }
-  if (!writer->failed && !publishFile(writer->temporary, writer->path)) {
-    writer->failed = true;
-    describeFileError(writer->error, sizeof writer->error, "video", writer->path, errno);
-  }
-  if (writer->failed) {
-    formatMessage(error, static_cast<size_t>(errorSize), "%s", writer->error);
-    videoAbort(writer);
-    return false;
-  }
-  freeAll(writer);
+bool videoFailed(VideoWriter* writer, char* error, int errorSize) {
+  VideoEncoder& e = writer->state->encoder;
+  if (!e.failed.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> guard(e.lock);
+  formatMessage(error, static_cast<size_t>(errorSize), "%s", e.error);
   return true;
 }
 
+bool videoFinish(VideoWriter* writer, char* error, int errorSize) {
+  VideoWriterState* s = writer->state;
+  stopQueue(&s->screenQueue, false);
+  stopQueue(&s->soundQueue, false);
+  bool ok = encoderFinish(&s->encoder, error, errorSize);
+  destroy(writer);
+  return ok;
+}
+
 void videoAbort(VideoWriter* writer) {
-  freeAll(writer);
-  if (writer->temporary[0]) std::remove(writer->temporary);
+  VideoWriterState* s = writer->state;
+  if (!s) return;
+  stopQueue(&s->screenQueue, true);
+  stopQueue(&s->soundQueue, true);
+  encoderAbort(&s->encoder);
+  destroy(writer);
 }

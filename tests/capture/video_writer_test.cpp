@@ -153,7 +153,7 @@ void writeVideo(const std::string& path, VideoKind kind, int frames, int scale,
     videoWriteFrame(&writer, screen.data(), kWidth * 4);
     videoWriteAudio(&writer, sound.data() + static_cast<size_t>(k) * 735 * 2, 735);
   }
-  ASSERT_FALSE(writer.failed) << writer.error;
+  EXPECT_FALSE(videoFailed(&writer, error, sizeof error)) << error;
   ASSERT_TRUE(videoFinish(&writer, error, sizeof error)) << error;
 }
 
