@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "gfx2d/fatal.h"
+#include "gfx2d/kernels.h"
 
 static uint32_t* allocatePixels(int64_t count) {
   void* memory = std::malloc(static_cast<size_t>(count) * 4);
@@ -47,9 +48,13 @@ void Image::resetClip() {
   clip.bottom = float(height - 1);
 }
 
-void fillPixels(uint32_t* dst, uint32_t value, int32_t byteCount) {
+void fillPixelsScalar(uint32_t* dst, uint32_t value, int32_t byteCount) {
   int32_t count = byteCount / 4;
   for (int32_t i = 0; i < count; ++i) dst[i] = value;
+}
+
+void fillPixels(uint32_t* dst, uint32_t value, int32_t byteCount) {
+  pixelKernels().fillPixels(dst, value, byteCount);
 }
 
 void clearImage(Image* image, uint32_t colour) {

@@ -1,0 +1,18 @@
+// Antialiased filled discs: solid to radius - 1, fading to nothing at radius + 1.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx2d/kernels.h"
+
+// Draws a disc centred on (cx, cy) into a raw buffer of width x height pixels with a byte pitch,
+// clipped to the buffer. Inside radius - 1 pixels become the colour word; out to radius + 1 the
+// colour's weight falls linearly in squared distance, and those pixels get a fourth byte of 0.
+// Radii above about 700 pixels overflow the squared distances and are not supported.
+void drawDisc(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, float cx, float cy,
+              float radius, uint32_t colour);
+
+// Works out the clipped box and the fixed-point distances drawDisc fills. False when nothing is
+// drawn.
+bool planDisc(int32_t width, int32_t height, float cx, float cy, float radius, uint32_t colour,
+              DiscRaster* disc);

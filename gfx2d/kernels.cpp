@@ -1,0 +1,55 @@
+// Builds the kernel tables and picks the fastest one the processor runs, once.
+#include "gfx2d/kernels.h"
+
+const PixelKernels& scalarKernels() {
+  static const PixelKernels table = {
+      "scalar",         fillPixelsScalar, addRectScalar,  addScaledRectScalar, addColourRectScalar,
+      blurLinesScalar,  noiseRowScalar,   lineWalkScalar, discFillScalar,
+  };
+  return table;
+}
+
+const PixelKernels* sse2Kernels() {
+#if defined(__SSE2__)
+  static const PixelKernels table = {
+      "sse2",        fillPixelsSse2, addRectSse2,  addScaledRectSse2, addColourRectSse2,
+      blurLinesSse2, noiseRowSse2,   lineWalkSse2, discFillSse2,
+  };
+  return &table;
+#else
+  return nullptr;
+#endif
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+void fillPixelsAvx2(uint32_t* dst, uint32_t value, int32_t byteCount);
+void addRectAvx2(const uint32_t* src, int32_t srcPitch, uint32_t* dst, int32_t dstPitch, int32_t w,
+                 int32_t h);
+void addScaledRectAvx2(const uint32_t* src, int32_t srcPitch, uint32_t* dst, int32_t dstPitch,
+                       int32_t w, int32_t h, int32_t k);
+void addColourRectAvx2(uint32_t* dst, int32_t dstPitch, int32_t w, int32_t h, uint32_t colour);
+void noiseRowAvx2(uint32_t* row, int32_t w, int32_t mul, int32_t add);
+#endif
+
+const PixelKernels* avx2Kernels() {
+#if defined(__x86_64__) && defined(__SSE2__)
+  // The recursive blur, the line walk and the disc gain nothing from wider registers.
+  static const PixelKernels table = {
+      "avx2",        fillPixelsAvx2, addRectAvx2,  addScaledRectAvx2, addColourRectAvx2,
+      blurLinesSse2, noiseRowAvx2,   lineWalkSse2, discFillSse2,
+  };
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported ? &table : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+const PixelKernels& pixelKernels() {
+  static const PixelKernels& chosen = [] () -> const PixelKernels& {
+    if (const PixelKernels* avx2 = avx2Kernels()) return *avx2;
+    if (const PixelKernels* sse2 = sse2Kernels()) return *sse2;
+    return scalarKernels();
+  }();
+  return chosen;
+}

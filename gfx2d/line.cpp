@@ -1,0 +1,76 @@
+// Line clipping and set-up in floating point, then the pair walk in 17.15 fixed point.
+#include "gfx2d/line.h"
+
+#include <cmath>
+#include <utility>
+
+#include "gfx2d/pixel_ops.h"
+
+static bool outside(const ClipRect& clip, float x0, float y0, float x1, float y1) {
+  return y1 < clip.top || y0 > clip.bottom || (x0 > clip.right && x1 > clip.right) ||
+         (x0 < clip.left && x1 < clip.left);
+}
+
+bool planLine(const ClipRect& clip, float x0, float y0, float x1, float y1, uint32_t colour,
+              LineWalk* walk) {
+  if (y1 < y0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  if (outside(clip, x0, y0, x1, y1)) return false;
+
+  // The slope of the whole line; each cut moves one end along it. The order of the cuts matters
+  // for lines crossing a corner, and the tests above rule out every division by zero.
+  float dx = x1 - x0;
+  float dy = y1 - y0;
+  if (x0 < clip.left) { y0 += (clip.left - x0) * dy / dx; x0 = clip.left; }
+  if (x1 < clip.left) { y1 += (clip.left - x1) * dy / dx; x1 = clip.left; }
+  if (y0 < clip.top) { x0 += (clip.top - y0) * dx / dy; y0 = clip.top; }
+  if (x0 > clip.right) { y0 -= (x0 - clip.right) * dy / dx; x0 = clip.right; }
+  if (x1 > clip.right) { y1 -= (x1 - clip.right) * dy / dx; x1 = clip.right; }
+  if (y1 > clip.bottom) { x1 -= (y1 - clip.bottom) * dx / dy; y1 = clip.bottom; }
+  if (outside(clip, x0, y0, x1, y1)) return false;
+
+  dx = x1 - x0;
+  dy = y1 - y0;
+  walk->colour = colour;
+  if (std::fabs(dx) > std::fabs(dy)) {
+    // The far end's column is not drawn.
+    walk->horizontal = 1;
+    walk->count = int32_t(std::fabs(dx) + 0.5);
+    walk->major = int32_t(x0);
+    walk->majorStep = dx < 0 ? -1 : 1;
+    walk->minor = int32_t(y0 * 32768);
+    walk->minorStep = int32_t(dy * 32768 / std::fabs(dx));
+  } else {
+    // Both end rows are drawn, so a line of zero length is one pair (and has no slope at all).
+    walk->horizontal = 0;
+    walk->count = int32_t(std::fabs(dy) + 0.5) + 1;
+    walk->major = int32_t(y0);
+    walk->majorStep = 1;
+    walk->minor = int32_t(x0 * 32768);
+    walk->minorStep = dy != 0 ? int32_t(dx * 32768 / std::fabs(dy)) : 0;
+  }
+  return true;
+}
+
+void lineWalkScalar(uint32_t* pixels, int32_t pitch, const LineWalk& walk) {
+  int32_t stride = pitch / 4;
+  int32_t partner = walk.horizontal ? stride : 1;
+  int32_t major = walk.major;
+  int32_t minor = walk.minor;
+  for (int32_t j = 0; j < walk.count; ++j) {
+    int32_t column = walk.horizontal ? major : minor >> 15;
+    int32_t row = walk.horizontal ? minor >> 15 : major;
+    uint32_t* p = pixels + int64_t(row) * stride + column;
+    pixel::blendPair(p, p + partner, walk.colour, minor & 0x7FFF);
+    major += walk.majorStep;
+    minor += walk.minorStep;
+  }
+}
+
+void drawLine(Image* image, float x0, float y0, float x1, float y1, uint32_t colour) {
+  LineWalk walk;
+  if (planLine(image->clip, x0, y0, x1, y1, colour, &walk))
+    pixelKernels().lineWalk(image->pixels, image->pitch, walk);
+}

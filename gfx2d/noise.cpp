@@ -1,0 +1,59 @@
+// Lattice noise helpers, the row-noise pass that uses them, and its scalar row kernel.
+#include "gfx2d/noise.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx2d/kernels.h"
+#include "gfx2d/pixel_ops.h"
+
+static uint32_t noiseCounter = 0;
+
+float clamp01(float x) {
+  if (x < 0) return 0;
+  if (x > 1) return 1;
+  return x;
+}
+
+double noiseHash(int32_t n) {
+  // Wrapping 32-bit arithmetic throughout, hence unsigned.
+  uint32_t m = uint32_t(n) ^ (uint32_t(n) << 13);
+  uint32_t r = (m * (m * m * 15731u + 789221u) - 771171059u) & 0x7FFFFFFFu;
+  return 1.0 - r * (1.0 / 1073741824.0);
+}
+
+double noiseNext() { return noiseHash(int32_t(noiseCounter++)); }
+
+float smoothNoise(float x) {
+  int32_t a = int32_t(x);
+  float t = float(0.5 - 0.5 * std::cos((x - a) * M_PI));
+  return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
+}
+
+void noiseRowScalar(uint32_t* row, int32_t w, int32_t mul, int32_t add) {
+  for (int32_t i = 0; i < w; ++i) row[i] = pixel::scaleAdd(row[i], mul, add);
+}
+
+void rowNoisePass(Image* image, float phase, int32_t x, int32_t y, int32_t w, int32_t rows,
+                  float strength) {
+  // Out-of-range strengths would take mul and add outside what the row kernel's 16-bit words hold.
+  strength = clamp01(strength);
+  int32_t left = std::max(x, 0);
+  int32_t right = std::min(x + w, image->width);
+  if (right <= left) return;
+  const PixelKernels& kernels = pixelKernels();
+  for (int32_t i = 0; i < rows; ++i) {
+    int32_t row = y + i;
+    if (row < 0 || row >= image->height) continue;
+    double u = i * 0.3;
+    float z1 = smoothNoise(float(u + float(phase * 10)));
+    float z2 = smoothNoise(float(100000 - phase * 10.1 + u));
+    float z3 = smoothNoise(float(phase * 10.2 + u + 44320));
+    float z4 = smoothNoise(float(150000 - phase * 10.3 + u));
+    int32_t a = (int32_t(z1 * 63 + 127) * int32_t(z2 * 63 + 127)) >> 8;
+    int32_t add = int32_t(((a * a) >> 8) * strength);
+    int32_t b = (int32_t(z3 * 63 + 190) * int32_t(z4 * 63 + 190)) >> 8;
+    int32_t mul = int32_t(255 - ((b * b) >> 8) * strength);
+    kernels.noiseRow(image->pixels + int64_t(row) * image->width + left, right - left, mul, add);
+  }
+}

@@ -1,0 +1,92 @@
+// Antialiased discs: exact solid and rim values, the rim-only small disc, clipping to the buffer.
+#include "gfx2d/disc.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct OffsetValue {
+  int dx, dy;
+  uint32_t expected;
+};
+
+// A 21 x 21 buffer of background with a disc centred on (10, 10).
+std::vector<uint32_t> discAtCentre(float radius, uint32_t colour, uint32_t background) {
+  std::vector<uint32_t> pixels(21 * 21, background);
+  drawDisc(pixels.data(), 21 * 4, 21, 21, 10.0f, 10.0f, radius, colour);
+  return pixels;
+}
+
+}  // namespace
+
+TEST(DrawDisc, SolidInsideThenLinearFadeInSquaredDistance) {
+  // Radius 3: solid below d = 4, rim to d = 16 with k = ((d - 4) * 4096 * 341) >> 16,
+  // pixel = (200 (256 - k) + 40 k) >> 8.
+  const std::vector<uint32_t> pixels = discAtCentre(3.0f, 0x010000C8, 0x00000028);
+  const OffsetValue cases[] = {
+      {0, 0, 0x010000C8},  // solid: the colour word unchanged
+      {1, 1, 0x010000C8},  // d = 2
+      {2, 0, 0x000000C8},  // d = 4: k = 0, but a blend, so the fourth byte is 0
+      {2, 2, 146},         // d = 8: k = 85
+      {3, 0, 133},         // d = 9: k = 106
+      {-3, 2, 80},         // d = 13: k = 191
+      {0, -4, 0x00000028}, // d = 16: untouched
+      {3, 3, 0x00000028},  // d = 18
+  };
+  for (const OffsetValue& c : cases)
+    EXPECT_EQ(pixels[(10 + c.dy) * 21 + 10 + c.dx], c.expected) << c.dx << "," << c.dy;
+}
+
+TEST(DrawDisc, RadiusOneHasNoSolidInside) {
+  // inner = 0, so every pixel closer than 2 is a blend with k = 64 d: 200, 160, 120, 80.
+  const std::vector<uint32_t> pixels = discAtCentre(1.0f, 0x010000C8, 0x00000028);
+  for (int dy = -3; dy <= 3; ++dy) {
+    for (int dx = -3; dx <= 3; ++dx) {
+      int d = dx * dx + dy * dy;
+      uint32_t expected = d < 4 ? uint32_t((200 * (256 - 64 * d) + 40 * 64 * d) >> 8) : 0x28u;
+      EXPECT_EQ(pixels[(10 + dy) * 21 + 10 + dx], expected) << dx << "," << dy;
+    }
+  }
+}
+
+TEST(DrawDisc, ZeroRadiusTouchesNothingButTheCentre) {
+  // inner = outer = 1: the centre (d = 0) is solid, and there is no rim.
+  const std::vector<uint32_t> pixels = discAtCentre(0.0f, 0x000000C8, 0x00000028);
+  for (int i = 0; i < 21 * 21; ++i) EXPECT_EQ(pixels[i], i == 10 * 21 + 10 ? 0xC8u : 0x28u) << i;
+}
+
+TEST(DrawDisc, EntirelyOutsideDrawsNothing) {
+  const float discs[][3] = {{-20.0f, 5.0f, 5.0f}, {5.0f, -20.0f, 5.0f}, {40.0f, 5.0f, 5.0f},
+                            {5.0f, 40.0f, 5.0f}, {-4.5f, -4.5f, 2.0f}};
+  for (const auto& d : discs) {
+    std::vector<uint32_t> pixels(21 * 21, 0x00000028);
+    drawDisc(pixels.data(), 21 * 4, 21, 21, d[0], d[1], d[2], 0x00FFFFFF);
+    for (uint32_t p : pixels) ASSERT_EQ(p, 0x00000028u) << d[0] << "," << d[1];
+  }
+}
+
+TEST(DrawDisc, CutAtTheBufferEdgeNotBeyond) {
+  // A 10 x 10 window at (5, 5) of a 20 x 20 image, addressed with the image's pitch: a disc at
+  // the window's corner may only change pixels inside the window.
+  std::vector<uint32_t> image(20 * 20, 0x00000028);
+  uint32_t* window = image.data() + 5 * 20 + 5;
+  drawDisc(window, 20 * 4, 10, 10, 1.0f, 1.0f, 3.0f, 0x000000C8);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      uint32_t p = image[y * 20 + x];
+      bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
+      if (!inside) {
+        ASSERT_EQ(p, 0x28u) << x << "," << y;
+        continue;
+      }
+      int dx = x - 5 - 1, dy = y - 5 - 1, d = dx * dx + dy * dy;
+      uint32_t expected = d < 4 ? 0xC8u
+                        : d < 16 ? uint32_t((200 * (256 - ((((d - 4) * 4096) * 341) >> 16)) +
+                                             40 * ((((d - 4) * 4096) * 341) >> 16)) >> 8)
+                                 : 0x28u;
+      ASSERT_EQ(p, expected) << x << "," << y;
+    }
+  }
+}

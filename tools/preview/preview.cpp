@@ -1,0 +1,146 @@
+// Writes the embedded assets as PNGs for a person to look at: the expanded glyph sheet, the logo,
+// the opening picture's logo and title at rest, and every text image as the scenes make it.
+//
+//   velmora-asset-preview DIRECTORY
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "assets/embedded.h"
+#include "assets/texts.h"
+#include "gfx2d/font.h"
+#include "gfx2d/image.h"
+
+namespace {
+
+bool writePng(const Image& image, const std::string& path) {
+  std::vector<uint8_t> rgb(size_t(image.width) * image.height * 3);
+  for (int i = 0; i < image.width * image.height; ++i) {
+    uint32_t p = image.pixels[i];
+    rgb[3 * i + 0] = uint8_t(p >> 16);
+    rgb[3 * i + 1] = uint8_t(p >> 8);
+    rgb[3 * i + 2] = uint8_t(p);
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = png_uint_32(image.width);
+  png.height = png_uint_32(image.height);
+  png.format = PNG_FORMAT_RGB;
+  if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), image.width * 3, nullptr)) {
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), png.message);
+    return false;
+  }
+  return true;
+}
+
+// Adds a w x h rectangle of src from (sx, sy) onto dst at (x, y), saturating and clipped: black
+// adds nothing, as in the scenes.
+void addOnto(Image* dst, int x, int y, const Image& src, int sx, int sy, int w, int h) {
+  for (int j = 0; j < h; ++j) {
+    for (int i = 0; i < w; ++i) {
+      int dx = x + i, dy = y + j;
+      if (dx < 0 || dy < 0 || dx >= dst->width || dy >= dst->height) continue;
+      uint32_t a = dst->pixels[dy * dst->width + dx];
+      uint32_t b = src.pixels[(sy + j) * src.width + sx + i];
+      uint32_t out = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t c = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
+        out |= (c > 255 ? 255 : c) << shift;
+      }
+      dst->pixels[dy * dst->width + dx] = out;
+    }
+  }
+}
+
+void addOnto(Image* dst, int x, int y, const Image& src) {
+  addOnto(dst, x, y, src, 0, 0, src.width, src.height);
+}
+
+// The text image recipe of the scenes.
+void makeSceneText(const Font& font, Image* image, const char* text, uint32_t colour, int spacing) {
+  makeTextImage(font, image, text, colour, spacing);
+}
+
+struct PreviewText {
+  const char* name;
+  const char* text;
+  uint32_t colour;
+  int spacing;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  std::string dir = std::string(argv[1]) + "/";
+  bool ok = true;
+
+  Image sheet;
+  expandBitmap(&sheet, glyphSheetBits, 512, 289);
+  ok &= writePng(sheet, dir + "glyph-sheet.png");
+  Font font;
+  font.build(sheet);
+
+  Image logo;
+  expandBitmap(&logo, logoBitmap, 496, 143);
+  ok &= writePng(logo, dir + "logo.png");
+
+  // Every text the scenes draw, in the colours they draw it.
+  std::vector<PreviewText> texts;
+  texts.push_back({"title", titleText, 0xFFFFFF, 25});
+  for (int i = 0; i < kWorldTextCount; ++i) texts.push_back({"world", worldTexts[i], 0xFFFFFF, 0});
+  for (int i = 0; i < kStoryTextCount; ++i) texts.push_back({"story", storyTexts[i], 0xFFFFFF, 0});
+  const uint32_t creditColours[kCreditTextCount] = {0xFFFFFF, 0xFFFFFF, 0xA0A0A0, 0xE0E0E0,
+                                                    0xE0E0E0, 0xE0E0E0, 0xE0E0E0, 0x70B0FF};
+  for (int i = 0; i < kCreditTextCount; ++i)
+    texts.push_back({"credit", creditTexts[i], creditColours[i], 0});
+  for (int i = 0; i < kRelationTextCount; ++i)
+    texts.push_back({"relation", relationTexts[i], 0xFFFFFF, 0});
+  for (int i = 0; i < kGreetingTextCount; ++i)
+    texts.push_back({"greeting", greetingTexts[i], 0xFFFFFF, 0});
+
+  std::vector<Image> images(texts.size());
+  int sheetHeight = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    makeSceneText(font, &images[i], texts[i].text, texts[i].colour, texts[i].spacing);
+    std::printf("%-9s %3d x %2d  \"%s\"\n", texts[i].name, images[i].width, images[i].height,
+                texts[i].text);
+    sheetHeight += images[i].height;
+  }
+
+  // All text images stacked on one black page, 640 wide like the picture.
+  Image page;
+  page.allocate(640, sheetHeight);
+  clearImage(&page, 0);
+  for (size_t i = 0, y = 0; i < images.size(); y += images[i].height, ++i)
+    addOnto(&page, 8, int(y), images[i]);
+  ok &= writePng(page, dir + "texts.png");
+
+  // The opening picture once everything has arrived: the three logo strips at rest, the title
+  // centred under them.
+  Image opening;
+  opening.allocate(640, 320);
+  clearImage(&opening, 0);
+  addOnto(&opening, 70, 89, logo, 0, 0, 110, 143);
+  addOnto(&opening, 459, 89, logo, 380, 0, 116, 143);
+  addOnto(&opening, 180, 89, logo, 110, 0, 270, 143);
+  addOnto(&opening, (640 - images[0].width) / 2, 280, images[0]);
+  ok &= writePng(opening, dir + "opening.png");
+
+  // The greetings in their two columns, as the dented-ball scene lays them out.
+  Image greetings;
+  greetings.allocate(640, 320);
+  clearImage(&greetings, 0x002200);
+  size_t firstGreeting = images.size() - kGreetingTextCount;
+  for (int m = 0; m < 5; ++m) {
+    addOnto(&greetings, 10, 16 + 64 * m, images[firstGreeting + 2 * m]);
+    addOnto(&greetings, 150, 16 + 64 * m, images[firstGreeting + 2 * m + 1]);
+  }
+  ok &= writePng(greetings, dir + "greetings.png");
+  return ok ? 0 : 1;
+}
