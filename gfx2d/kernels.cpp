@@ -22,20 +22,17 @@ const PixelKernels* sse2Kernels() {
 }
 
 #if defined(__x86_64__) && defined(__SSE2__)
-void fillPixelsAvx2(uint32_t* dst, uint32_t value, int32_t byteCount);
-void addRectAvx2(const uint32_t* src, int32_t srcPitch, uint32_t* dst, int32_t dstPitch, int32_t w,
-                 int32_t h);
 void addScaledRectAvx2(const uint32_t* src, int32_t srcPitch, uint32_t* dst, int32_t dstPitch,
                        int32_t w, int32_t h, int32_t k);
-void addColourRectAvx2(uint32_t* dst, int32_t dstPitch, int32_t w, int32_t h, uint32_t colour);
 void noiseRowAvx2(uint32_t* row, int32_t w, int32_t mul, int32_t add);
 #endif
 
 const PixelKernels* avx2Kernels() {
 #if defined(__x86_64__) && defined(__SSE2__)
-  // The recursive blur, the line walk and the disc gain nothing from wider registers.
+  // Only the weighted add and the row noise gain from wider registers: the fill and the plain adds
+  // are bound by memory, the blur, the line and the disc by their per-pixel dependencies.
   static const PixelKernels table = {
-      "avx2",        fillPixelsAvx2, addRectAvx2,  addScaledRectAvx2, addColourRectAvx2,
+      "avx2",        fillPixelsSse2, addRectSse2,  addScaledRectAvx2, addColourRectSse2,
       blurLinesSse2, noiseRowAvx2,   lineWalkSse2, discFillSse2,
   };
   static const bool supported = __builtin_cpu_supports("avx2");

@@ -69,7 +69,7 @@ struct PixelKernels {
 const PixelKernels& scalarKernels();
 // SSE2 twins; null where the compiler targets no SSE2.
 const PixelKernels* sse2Kernels();
-// AVX2 twins of the wide, memory-bound kernels (the rest SSE2); null unless the processor has AVX2.
+// AVX2 twins where they pay (the rest SSE2); null unless the processor has AVX2.
 const PixelKernels* avx2Kernels();
 // The fastest table this processor runs, chosen on first use.
 const PixelKernels& pixelKernels();

@@ -36,12 +36,16 @@ void noiseRowScalar(uint32_t* row, int32_t w, int32_t mul, int32_t add) {
 
 void rowNoisePass(Image* image, float phase, int32_t x, int32_t y, int32_t w, int32_t rows,
                   float strength) {
+  rowNoisePass(pixelKernels(), image, phase, x, y, w, rows, strength);
+}
+
+void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_t x, int32_t y,
+                  int32_t w, int32_t rows, float strength) {
   // Out-of-range strengths would take mul and add outside what the row kernel's 16-bit words hold.
   strength = clamp01(strength);
   int32_t left = std::max(x, 0);
   int32_t right = std::min(x + w, image->width);
   if (right <= left) return;
-  const PixelKernels& kernels = pixelKernels();
   for (int32_t i = 0; i < rows; ++i) {
     int32_t row = y + i;
     if (row < 0 || row >= image->height) continue;

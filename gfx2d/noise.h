@@ -26,3 +26,8 @@ float smoothNoise(float x);
 // channel by 255/256. Rows and columns outside the image are left alone.
 void rowNoisePass(Image* image, float phase, int32_t x, int32_t y, int32_t w, int32_t rows,
                   float strength);
+
+struct PixelKernels;
+// The same with a given kernel table, so that tests and benchmarks can compare the forms.
+void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_t x, int32_t y,
+                  int32_t w, int32_t rows, float strength);

@@ -1,0 +1,93 @@
+// Scan conversion with two edge walkers and colour planes referred to the top vertex.
+#include "engine3d/raster.h"
+
+#include <cassert>
+
+#include "engine3d/fixed_point.h"
+
+TopBottom findTopBottom(const RasterVertex* vertices, int count) {
+  TopBottom found{0, 0};
+  for (int i = 1; i < count; ++i) {
+    if (vertices[i].y < vertices[found.top].y) found.top = i;
+    if (vertices[i].y > vertices[found.bottom].y) found.bottom = i;
+  }
+  return found;
+}
+
+namespace {
+
+// One side of the polygon: walks the vertex list in one direction from the top vertex. x carries
+// the rounding bias of one half so that x >> 16 is the nearest pixel edge. Both are 64-bit so that
+// an edge less than a pixel tall (whose slope can pass 32 bits) is exact for the one row it serves.
+struct EdgeWalker {
+  int current;
+  int direction;  // -1: backward (the left side), +1: forward (the right side)
+  int64_t x = 0;
+  int64_t slope = 0;
+
+  // Steps past every vertex the row centre y has reached and sets up the edge it is now on.
+  void advanceTo(int32_t y, const RasterVertex* v, int count) {
+    if (y < v[current].y) return;
+    int from = current;
+    int to = (current + direction + count) % count;
+    while (y >= v[to].y) {
+      from = to;
+      to = (to + direction + count) % count;
+    }
+    const RasterVertex& P = v[from];
+    const RasterVertex& Q = v[to];
+    slope = ((int64_t(Q.x) - P.x) * 65536) / (int64_t(Q.y) - P.y);
+    x = int64_t(P.x) + ((slope * (int64_t(y) - P.y)) >> 16) + 0x8000;
+    current = to;
+  }
+};
+
+}  // namespace
+
+void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch) {
+  assert(count >= 3 && count <= kMaxRasterVertices);
+  const RasterVertex* v = polygon.vertices;
+  TopBottom tb = findTopBottom(v, count);
+  const RasterVertex& top = v[tb.top];
+  const int32_t bottomY = v[tb.bottom].y;
+
+  // The first row whose centre is at or below the top vertex.
+  int32_t y = int32_t(((int64_t(top.y) + 0x7FFF) & ~int64_t(0xFFFF)) + 0x8000);
+  if (y >= bottomY) return;
+  uint8_t* row = reinterpret_cast<uint8_t*>(pixels) + int64_t(y >> 16) * pitch;
+
+  // Colour down the column through the top vertex, stepped one row at a time.
+  int32_t edgeB = wrapAdd(top.b, fixedMul(polygon.dBdy, y - top.y));
+  int32_t edgeG = wrapAdd(top.g, fixedMul(polygon.dGdy, y - top.y));
+  int32_t edgeR = wrapAdd(top.r, fixedMul(polygon.dRdy, y - top.y));
+
+  EdgeWalker left{tb.top, -1};
+  EdgeWalker right{tb.top, +1};
+  SpanState span;
+  span.stepB = polygon.dBdx;
+  span.stepG = polygon.dGdx;
+  span.stepR = polygon.dRdx;
+
+  for (; y < bottomY; y += kFixedOne) {
+    left.advanceTo(y, v, count);
+    right.advanceTo(y, v, count);
+    int32_t xs = int32_t(left.x >> 16);
+    int32_t xe = int32_t(right.x >> 16);
+    if (xs < xe) {
+      // From the top vertex to the centre of pixel xs.
+      int32_t dx = int32_t((left.x & ~int64_t(0xFFFF)) - top.x + 0x8000);
+      span.dest = reinterpret_cast<uint32_t*>(row) + xs;
+      span.count = xe - xs;
+      span.b = wrapAdd(wrapAdd(edgeB, fixedMul(polygon.dBdx, dx)), 0x8000);
+      span.g = wrapAdd(wrapAdd(edgeG, fixedMul(polygon.dGdx, dx)), 0x8000);
+      span.r = wrapAdd(wrapAdd(edgeR, fixedMul(polygon.dRdx, dx)), 0x8000);
+      polygon.spanRoutine(span);
+    }
+    left.x += left.slope;
+    right.x += right.slope;
+    edgeB = wrapAdd(edgeB, polygon.dBdy);
+    edgeG = wrapAdd(edgeG, polygon.dGdy);
+    edgeR = wrapAdd(edgeR, polygon.dRdy);
+    row += pitch;
+  }
+}

@@ -1,0 +1,37 @@
+// Gouraud rasterizer: fills a convex screen polygon in 16.16 fixed point, one colour plane per channel.
+#pragma once
+
+#include <cstdint>
+
+#include "engine3d/spans.h"
+
+// Screen position in pixels and colour on a 0-255 scale, all 16.16.
+struct RasterVertex {
+  int32_t x = 0, y = 0;
+  int32_t b = 0, g = 0, r = 0;
+};
+
+// The most vertices a clipped triangle can have.
+constexpr int kMaxRasterVertices = 8;
+
+// Only the top vertex's colour is used; the gradients (16.16 per pixel right and per row down)
+// give every other pixel's colour.
+struct RasterPolygon {
+  RasterVertex vertices[kMaxRasterVertices];
+  SpanRoutine spanRoutine = nullptr;
+  int32_t dBdx = 0, dGdx = 0, dRdx = 0;
+  int32_t dBdy = 0, dGdy = 0, dRdy = 0;
+};
+
+struct TopBottom {
+  int top;
+  int bottom;
+};
+
+// Indices of the first vertex with the least y and the first with the greatest y.
+TopBottom findTopBottom(const RasterVertex* vertices, int count);
+
+// Fills the polygon's count (3..8) vertices, calling its span routine once per non-empty span, top
+// to bottom. Rows and columns are sampled at pixel centres. Vertices must lie inside the target:
+// nothing is clipped. Only polygons whose vertex order runs clockwise on screen (y down) draw.
+void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch);

@@ -1,0 +1,182 @@
+// renderMesh: view transform, back-face culling, optional depth sort, per-corner lighting, clipping,
+// projection to 16.16 and Gouraud filling.
+#include "engine3d/renderer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine3d/clipper.h"
+#include "engine3d/face_sort.h"
+#include "engine3d/fixed_point.h"
+#include "engine3d/raster.h"
+
+// Working storage, made once and reused by every call; nothing survives a call except the span
+// routine selection.
+static Vec3 viewVertices[kMaxRenderVertices];
+static FaceListEntry faceList[kMaxVisibleFaces];
+static FaceListEntry faceScratch[kMaxVisibleFaces];
+static uint32_t sortHistogram[257];
+static ClipVertex litCorners[3];
+static ClipVertex clipBuffer[kClipBufferSize];
+static RasterPolygon polygon;
+static SpanRoutine selectedSpan = spanWrite;
+
+namespace {
+
+// Each channel of a 0x00RRGGBB colour as a number 0-255.
+struct ChannelColour {
+  float r, g, b;
+};
+
+ChannelColour channels(uint32_t colour) {
+  return {float((colour >> 16) & 0xFF), float((colour >> 8) & 0xFF), float(colour & 0xFF)};
+}
+
+// Keeps every face visible in the darkest scene and leaves headroom under 255 for additive passes.
+float clampChannel(float c) {
+  if (c > 250) return 250.0f;
+  if (!(c >= 5)) return 5.0f;  // below 5, or not a number
+  return c;
+}
+
+Vec3 normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
+
+// Phong-style light at one corner, with the face's flat normal n: diffuse from the light direction,
+// specular from the reflected light against the eye direction, exponent 20.
+void lightCorner(ClipVertex& corner, const Vec3& lightPosition, const Vec3& n, const ChannelColour& diffuse,
+                 const ChannelColour& specular) {
+  Vec3 P{corner.x, corner.y, corner.z};
+  Vec3 L = normalised(vec3Sub(P, lightPosition));
+  float d = -vec3Dot(L, n);
+  if (d < 0) d = 0;
+  Vec3 R = normalised({L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z});
+  Vec3 V = normalised(P);
+  float s = -vec3Dot(R, V);
+  if (s < 0) s = 0;
+  float S = static_cast<float>(std::pow(double(s), 20.0));
+  corner.r = clampChannel(S * specular.r + d * diffuse.r);
+  corner.g = clampChannel(S * specular.g + d * diffuse.g);
+  corner.b = clampChannel(S * specular.b + d * diffuse.b);
+}
+
+struct ScreenPoint {
+  float x, y;
+};
+
+ScreenPoint project(const ClipVertex& v, const Camera& camera) {
+  float inverseZ = 1 / v.z;
+  return {v.x * inverseZ * camera.scaleX + camera.centreX, camera.centreY - v.y * inverseZ * camera.scaleY};
+}
+
+// Constant per-pixel and per-row colour changes (16.16) of the plane through the three unclipped
+// corners; the clipped polygon shares that plane.
+void setGradients(RasterPolygon& p, const ClipVertex* corners, const Camera& camera) {
+  ScreenPoint s0 = project(corners[0], camera);
+  ScreenPoint s1 = project(corners[1], camera);
+  ScreenPoint s2 = project(corners[2], camera);
+  float dx1 = s1.x - s0.x, dy1 = s1.y - s0.y;
+  float dx2 = s2.x - s0.x, dy2 = s2.y - s0.y;
+  float k = 65536 / (dx1 * dy2 - dx2 * dy1);
+  const float c0[3] = {corners[0].r, corners[0].g, corners[0].b};
+  const float c1[3] = {corners[1].r, corners[1].g, corners[1].b};
+  const float c2[3] = {corners[2].r, corners[2].g, corners[2].b};
+  int32_t ddx[3], ddy[3];
+  for (int c = 0; c < 3; ++c) {
+    ddx[c] = truncToInt32(k * ((c1[c] - c0[c]) * dy2 - (c2[c] - c0[c]) * dy1));
+    ddy[c] = truncToInt32(k * ((c2[c] - c0[c]) * dx1 - (c1[c] - c0[c]) * dx2));
+  }
+  p.dRdx = ddx[0];
+  p.dGdx = ddx[1];
+  p.dBdx = ddx[2];
+  p.dRdy = ddy[0];
+  p.dGdy = ddy[1];
+  p.dBdy = ddy[2];
+}
+
+ClipVertex cornerAt(const Vec3& p) {
+  ClipVertex v;
+  v.x = p.x;
+  v.y = p.y;
+  v.z = p.z;
+  return v;
+}
+
+}  // namespace
+
+bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light, uint32_t diffuse,
+                uint32_t specular, BlendMode mode, bool sort) {
+  if (mode == kBlendWrite) selectedSpan = spanWrite;
+  if (mode == kBlendAdd) selectedSpan = spanAdd;
+
+  if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
+#ifndef NDEBUG
+    std::fprintf(stderr, "renderMesh: mesh \"%.32s\" has %d vertices and %d faces, more than the %d and %d it can hold\n",
+                 mesh.name, mesh.vertexCount, mesh.faceCount, kMaxRenderVertices, kMaxVisibleFaces);
+#endif
+    return false;
+  }
+
+  Matrix34 toView;
+  matrixMultiply(toView, camera.viewMatrix, mesh.worldMatrix());
+  Matrix34 normalToView = toView;
+  normalToView.m[9] = normalToView.m[10] = normalToView.m[11] = 0;
+
+  for (int32_t i = 0; i < mesh.vertexCount; ++i) viewVertices[i] = transformPoint(toView, mesh.vertices[i]);
+
+  // Back faces: the cull scales undo the focal scaling, so for a uniformly scaled mesh this tests
+  // the true normal against the direction from the eye. Edge-on faces go; a NaN sum stays.
+  int32_t visible = 0;
+  for (int32_t j = 0; j < mesh.faceCount; ++j) {
+    const MeshFace& f = mesh.faces[j];
+    const Vec3& A = viewVertices[f.a];
+    const Vec3& B = viewVertices[f.b];
+    const Vec3& C = viewVertices[f.c];
+    Vec3 centroid = vec3Scale(vec3Add(vec3Add(A, B), C), 0.33333f);
+    Vec3 n = normalised(transformPoint(normalToView, mesh.faceNormals[j]));
+    float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y + centroid.z * n.z;
+    if (facing >= 0) continue;
+    faceList[visible++] = {1 / centroid.z, &f, n};
+  }
+
+  if (sort) sortFaceList(faceList, faceScratch, visible, sortHistogram);
+
+  const Vec3 lightPosition = transformPoint(camera.viewMatrix, light.position.value);
+  const ChannelColour diffuseChannels = channels(diffuse);
+  const ChannelColour specularChannels = channels(specular);
+  uint32_t* pixels = target->pixels;
+  const int32_t pitch = target->pitch;
+  polygon.spanRoutine = selectedSpan;
+
+  for (int32_t e = visible - 1; e >= 0; --e) {
+    const FaceListEntry& entry = faceList[e];
+    litCorners[0] = cornerAt(viewVertices[entry.face->a]);
+    litCorners[1] = cornerAt(viewVertices[entry.face->b]);
+    litCorners[2] = cornerAt(viewVertices[entry.face->c]);
+    for (ClipVertex& corner : litCorners) {
+      lightCorner(corner, lightPosition, entry.normal, diffuseChannels, specularChannels);
+    }
+
+    clipBuffer[0] = litCorners[0];
+    clipBuffer[1] = litCorners[1];
+    clipBuffer[2] = litCorners[2];
+    ClipVertex* clipped = nullptr;
+    int count = clipPolygon(clipBuffer, 3, lerpPositionColour, &clipped);
+    // A triangle clips to at most 8 vertices; only rounding could make more, and such a sliver is
+    // dropped rather than written past the polygon's storage.
+    if (count < 3 || count > kMaxRasterVertices) continue;
+
+    for (int i = 0; i < count; ++i) {
+      const ClipVertex& v = clipped[i];
+      ScreenPoint s = project(v, camera);
+      RasterVertex& out = polygon.vertices[i];
+      out.x = truncToInt32(s.x * 65536);
+      out.y = truncToInt32(s.y * 65536);
+      out.r = truncToInt32(v.r * 65536);
+      out.g = truncToInt32(v.g * 65536);
+      out.b = truncToInt32(v.b * 65536);
+    }
+    setGradients(polygon, litCorners, camera);
+    rasterizePolygon(polygon, count, pixels, pitch);
+  }
+  return true;
+}

@@ -1,0 +1,31 @@
+// Horizontal span routines of the Gouraud rasterizer: store or saturating-add a shaded run.
+#pragma once
+
+#include <cstdint>
+
+// One span: count (>= 1) pixels from dest. Colours are 16.16 on a 0-255 scale and already hold the
+// rounding bias of one half; steps are the per-pixel changes.
+struct SpanState {
+  uint32_t* dest = nullptr;
+  int32_t count = 0;
+  int32_t b = 0, g = 0, r = 0;
+  int32_t stepB = 0, stepG = 0, stepR = 0;
+};
+
+using SpanRoutine = void (*)(const SpanState& span);
+
+// Each channel runs in a 16-bit 8.8 accumulator: start (colour >> 8), step (step >> 8), both
+// truncated to 16 bits, wrapping; the pixel byte is the accumulator's top byte. Values leaving
+// 0..255 wrap, they are not clamped.
+// spanWrite stores 0x00RRGGBB; spanAdd adds each byte with saturation at 255 (byte 3 keeps its
+// value). Both use the SIMD form where the machine has one; results equal the scalar forms.
+void spanWrite(const SpanState& span);
+void spanAdd(const SpanState& span);
+
+// The plain forms, the reference the SIMD twins are tested against.
+void spanWriteScalar(const SpanState& span);
+void spanAddScalar(const SpanState& span);
+#if defined(__SSE2__)
+void spanWriteSse2(const SpanState& span);
+void spanAddSse2(const SpanState& span);
+#endif

@@ -1,0 +1,112 @@
+// The Gouraud rasterizer: which rows and columns a polygon covers, and its colour planes.
+#include "engine3d/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Span {
+  int row, x, count;
+  int32_t r;
+};
+
+// Records every span relative to a fake target whose pixel (0, 0) is at `base`.
+std::vector<Span> recorded;
+uint32_t* recordBase = nullptr;
+constexpr int32_t kRecordPitch = 4 * 64;
+
+void recordSpan(const SpanState& span) {
+  int64_t offset = span.dest - recordBase;
+  recorded.push_back({int(offset / 64), int(offset % 64), span.count, span.r});
+}
+
+RasterVertex vertexAt(double x, double y) {
+  RasterVertex v;
+  v.x = int32_t(x * 65536);
+  v.y = int32_t(y * 65536);
+  return v;
+}
+
+std::vector<Span> rasterize(std::initializer_list<RasterVertex> vertices) {
+  static uint32_t target[64 * 64];
+  RasterPolygon polygon;
+  int n = 0;
+  for (const RasterVertex& v : vertices) polygon.vertices[n++] = v;
+  polygon.spanRoutine = recordSpan;
+  recorded.clear();
+  recordBase = target;
+  rasterizePolygon(polygon, n, target, kRecordPitch);
+  return recorded;
+}
+
+}  // namespace
+
+TEST(Raster, FindTopBottomKeepsTheFirstOfEqualValues) {
+  const RasterVertex v[] = {vertexAt(0, 5), vertexAt(1, 2), vertexAt(2, 9), vertexAt(3, 2), vertexAt(4, 9)};
+  TopBottom tb = findTopBottom(v, 5);
+  EXPECT_EQ(tb.top, 1);
+  EXPECT_EQ(tb.bottom, 2);
+}
+
+TEST(Raster, TriangleRows) {
+  // Rows 10..19; on row k the left edge is at 19.5 - k and the right at k + 0.5 (pixel centres).
+  std::vector<Span> spans = rasterize({vertexAt(10, 10), vertexAt(20, 20), vertexAt(0, 20)});
+  ASSERT_EQ(spans.size(), 10u);
+  for (int k = 10; k < 20; ++k) {
+    const Span& s = spans[k - 10];
+    EXPECT_EQ(s.row, k);
+    EXPECT_EQ(s.x, 20 - k) << k;
+    EXPECT_EQ(s.count, 2 * k - 19) << k;
+  }
+  EXPECT_TRUE(rasterize({vertexAt(10, 10), vertexAt(0, 20), vertexAt(20, 20)}).empty());  // reversed
+}
+
+TEST(Raster, TopRowAndFlatTopEdge) {
+  // Two vertices share the least y, exactly at a row centre: that row is in, the top edge itself
+  // adds no span, and the first of the two is the top vertex.
+  std::vector<Span> spans = rasterize({vertexAt(10, 10.5), vertexAt(20, 10.5), vertexAt(15, 20.5)});
+  ASSERT_EQ(spans.size(), 10u);
+  EXPECT_EQ(spans[0].row, 10);
+  EXPECT_EQ(spans[0].x, 10);
+  EXPECT_EQ(spans[0].count, 10);
+  EXPECT_EQ(spans[9].row, 19);
+
+  // One step below the centre and the row is out.
+  spans = rasterize({vertexAt(10, 10.5 + 1.0 / 65536), vertexAt(20, 10.5), vertexAt(15, 20.5)});
+  ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(spans[0].row, 11);
+
+  // A polygon that spans no row centre draws nothing.
+  EXPECT_TRUE(rasterize({vertexAt(10, 10.6), vertexAt(20, 10.6), vertexAt(15, 11.4)}).empty());
+}
+
+TEST(Raster, SliverBetweenPixelCentresDrawsNothing) {
+  EXPECT_TRUE(rasterize({vertexAt(10.1, 10), vertexAt(10.4, 20), vertexAt(10.2, 20)}).empty());
+}
+
+TEST(Raster, ColourPlaneReferredToTheTopVertex) {
+  // Red is 10 at the top vertex (0, 0) and grows 2 per pixel and 16 per row, so pixel (x, y) is
+  // 10 + 2 (x + 0.5) + 16 (y + 0.5), stored rounded: 19 + 2x + 16y.
+  static uint32_t target[16 * 8];
+  RasterPolygon polygon;
+  polygon.vertices[0] = vertexAt(0, 0);
+  polygon.vertices[1] = vertexAt(8, 0);
+  polygon.vertices[2] = vertexAt(8, 4);
+  polygon.vertices[3] = vertexAt(0, 4);
+  polygon.vertices[0].r = 10 << 16;
+  polygon.dRdx = 2 << 16;
+  polygon.dRdy = 16 << 16;
+  polygon.dGdx = -(1 << 16);  // green falls from the top vertex and wraps
+  polygon.spanRoutine = spanWriteScalar;
+  for (uint32_t& p : target) p = 0xDEADBEEF;
+  rasterizePolygon(polygon, 4, target, 16 * 4);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      uint32_t expected = 0xDEADBEEF;
+      if (x < 8 && y < 4) expected = uint32_t(19 + 2 * x + 16 * y) << 16 | uint32_t((-x) & 0xFF) << 8;
+      EXPECT_EQ(target[y * 16 + x], expected) << x << "," << y;
+    }
+  }
+}

@@ -1,0 +1,81 @@
+// Span routines: the 8.8 accumulators, saturation, and the SIMD forms against the scalar ones.
+#include "engine3d/spans.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+SpanState spanOf(uint32_t* dest, int count, int32_t b, int32_t g, int32_t r, int32_t sb, int32_t sg, int32_t sr) {
+  SpanState s;
+  s.dest = dest;
+  s.count = count;
+  s.b = b;
+  s.g = g;
+  s.r = r;
+  s.stepB = sb;
+  s.stepG = sg;
+  s.stepR = sr;
+  return s;
+}
+
+}  // namespace
+
+TEST(Spans, WriteStepsAndWraps) {
+  uint32_t pixels[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
+  // Red from 250.5 by 4 per pixel wraps past 255; blue falls from 1.5 by 1 and wraps below 0.
+  spanWriteScalar(spanOf(pixels, 4, (1 << 16) + 0x8000, 7 << 16, (250 << 16) + 0x8000, -(1 << 16), 0, 4 << 16));
+  EXPECT_EQ(pixels[0], 0x00FA0701u);
+  EXPECT_EQ(pixels[1], 0x00FE0700u);
+  EXPECT_EQ(pixels[2], 0x000207FFu);
+  EXPECT_EQ(pixels[3], 0x000607FEu);
+}
+
+TEST(Spans, AddSaturatesAndKeepsTheFourthByte) {
+  uint32_t pixels[2] = {0x7B646464, 0x00010203};
+  spanAddScalar(spanOf(pixels, 2, 200 << 16, 10 << 16, 155 << 16, 0, 0, 0));
+  EXPECT_EQ(pixels[0], 0x7BFF6EFFu);  // 100 + 200 and 100 + 155 saturate at 255
+  EXPECT_EQ(pixels[1], 0x009C0CCBu);
+}
+
+TEST(Spans, FractionalStepsAccumulateIn8Point8) {
+  // A step of 0.4 truncated to 8.8 is 102/256: after 10 pixels the accumulator is 1020/256.
+  uint32_t pixels[11] = {};
+  spanWriteScalar(spanOf(pixels, 11, 0, 0, 0x8000, 0, 0, int32_t(0.4 * 65536)));
+  EXPECT_EQ(pixels[10] >> 16, uint32_t((128 + 10 * 102) >> 8));
+  EXPECT_EQ(pixels[2] >> 16, 1u);
+}
+
+#if defined(__SSE2__)
+TEST(Spans, Sse2MatchesScalar) {
+  std::mt19937 random(1234);
+  constexpr int kGuard = 8;
+  uint64_t checksum = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    int count = 1 + int(random() % 70);
+    int offset = int(random() % 4);
+    std::vector<uint32_t> reference(count + offset + 2 * kGuard), simd;
+    for (uint32_t& p : reference) p = random();
+    simd = reference;
+    auto channel = [&] { return int32_t(random()) >> (random() % 12); };
+    int32_t b = channel(), g = channel(), r = channel();
+    int32_t sb = channel() >> 4, sg = channel() >> 4, sr = channel() >> 4;
+    bool add = (trial & 1) != 0;
+    SpanState a = spanOf(reference.data() + kGuard + offset, count, b, g, r, sb, sg, sr);
+    SpanState s = spanOf(simd.data() + kGuard + offset, count, b, g, r, sb, sg, sr);
+    if (add) {
+      spanAddScalar(a);
+      spanAddSse2(s);
+    } else {
+      spanWriteScalar(a);
+      spanWriteSse2(s);
+    }
+    ASSERT_EQ(reference, simd) << "trial " << trial << " count " << count << (add ? " add" : " write");
+    for (uint32_t p : simd) checksum = checksum * 31 + p;
+  }
+  EXPECT_NE(checksum, 0u);
+}
+#endif
