@@ -36,6 +36,12 @@ case "${1:-}" in
   play)
     install_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
+    # With no display to play on, the capture tool renders the same demo into a file instead.
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -x build/velmora-capture ]; then
+      mkdir -p out
+      echo "no display: capturing the demo to out/velmora.mp4 instead" >&2
+      exec build/velmora-capture --video out/velmora.mp4
+    fi
     if [ -x build/velmora ]; then
       exec build/velmora
     fi
