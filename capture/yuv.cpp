@@ -87,8 +87,10 @@ inline __m128i blockSums(__m128i top, __m128i bottom) {
 
 // Four chroma bytes from block sums: (k1 s1 + k2 s2 + k3 s3 + bias) >> 10, as 32-bit lanes.
 inline uint32_t chromaOf(__m128i s1, __m128i s2, __m128i s3, int16_t k1, int16_t k2, int16_t k3) {
-  __m128i first = _mm_madd_epi16(_mm_unpacklo_epi16(s1, s2), _mm_set1_epi32((k2 << 16) | (k1 & 0xFFFF)));
-  __m128i second = _mm_madd_epi16(_mm_unpacklo_epi16(s3, _mm_setzero_si128()), _mm_set1_epi32(k3 & 0xFFFF));
+  const __m128i k12 = _mm_unpacklo_epi16(_mm_set1_epi16(k1), _mm_set1_epi16(k2));
+  const __m128i k30 = _mm_unpacklo_epi16(_mm_set1_epi16(k3), _mm_setzero_si128());
+  __m128i first = _mm_madd_epi16(_mm_unpacklo_epi16(s1, s2), k12);
+  __m128i second = _mm_madd_epi16(_mm_unpacklo_epi16(s3, _mm_setzero_si128()), k30);
   __m128i sum = _mm_add_epi32(_mm_add_epi32(first, second), _mm_set1_epi32(kChromaBias));
   __m128i c = _mm_srli_epi32(sum, 10);
   c = _mm_packs_epi32(c, c);
