@@ -35,11 +35,12 @@ void formatProgressLine(char* out, size_t size, int64_t frameIndex, int64_t tota
 }
 
 void formatSummaryLine(char* out, size_t size, int64_t framesRendered, int64_t framesWritten,
-                       int64_t firstWritten, int fps, double elapsedSeconds) {
+                       int64_t firstWritten, int fps, double setupSeconds, double elapsedSeconds) {
   double rate = elapsedSeconds > 0.0 ? framesRendered / elapsedSeconds : 0.0;
   int n = std::snprintf(out, size,
-                        "rendered %" PRId64 " frames in %.2f s: %.0f frames per second, %.1fx real time",
-                        framesRendered, elapsedSeconds, rate, rate / fps);
+                        "rendered %" PRId64 " frames in %.2f s after %.2f s of set-up: %.0f frames "
+                        "per second, %.1fx real time",
+                        framesRendered, elapsedSeconds, setupSeconds, rate, rate / fps);
   if (n < 0 || static_cast<size_t>(n) >= size) return;
   if (framesWritten > 0) {
     std::snprintf(out + n, size - n, "; wrote %" PRId64 " frames (%.3f s to %.3f s)", framesWritten,
@@ -61,8 +62,13 @@ void progressStart(Progress* progress, FILE* out, bool terminal, int fps, int64_
 }
 
 void progressFrame(Progress* progress, int64_t frameIndex) {
-  if (!progress->terminal) return;
   auto now = std::chrono::steady_clock::now();
+  if (!progress->rendering) {
+    progress->rendering = true;
+    progress->setupSeconds = std::chrono::duration<double>(now - progress->start).count();
+    progress->start = now;
+  }
+  if (!progress->terminal) return;
   if (now - progress->lastDraw < kRedrawInterval) return;
   progress->lastDraw = now;
   char line[160];
@@ -78,7 +84,7 @@ void progressFinish(Progress* progress, int64_t framesRendered, int64_t framesWr
   if (progress->drawn) std::fprintf(progress->out, "\r\x1b[K");
   char line[256];
   formatSummaryLine(line, sizeof line, framesRendered, framesWritten, firstWritten, progress->fps,
-                    secondsSince(progress->start));
+                    progress->setupSeconds, secondsSince(progress->start));
   std::fprintf(progress->out, "velmora-capture: %s\n", line);
   std::fflush(progress->out);
 }

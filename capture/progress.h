@@ -10,8 +10,11 @@ struct Progress {
   bool terminal = false;   // the bar is drawn only on a terminal; the summary always
   int fps = 60;
   int64_t totalFrames = 0;  // frames the run renders, written or not
+  // From progressStart to the first frame the demo sets itself up; rendering is timed from there.
   std::chrono::steady_clock::time_point start{};
   std::chrono::steady_clock::time_point lastDraw{};
+  bool rendering = false;
+  double setupSeconds = 0.0;
   bool drawn = false;
 };
 
@@ -29,6 +32,7 @@ void progressFinish(Progress* progress, int64_t framesRendered, int64_t framesWr
 void formatProgressLine(char* out, size_t size, int64_t frameIndex, int64_t totalFrames, int fps,
                         double elapsedSeconds);
 
-// "rendered N frames in S s: F frames per second, R x real time; wrote W frames (A s to B s)".
+// "rendered N frames in S s after U s of set-up: F frames per second, R x real time; wrote W
+// frames (A s to B s)".
 void formatSummaryLine(char* out, size_t size, int64_t framesRendered, int64_t framesWritten,
-                       int64_t firstWritten, int fps, double elapsedSeconds);
+                       int64_t firstWritten, int fps, double setupSeconds, double elapsedSeconds);

@@ -22,13 +22,14 @@ TEST(Progress, TheBarShowsFrameSongTimeSpeedAndTimeLeft) {
 
 TEST(Progress, TheSummaryGivesSpeedAndTheWindowWritten) {
   char line[256];
-  formatSummaryLine(line, sizeof line, 8640, 600, 120, 60, 4.0);
+  formatSummaryLine(line, sizeof line, 8640, 600, 120, 60, 0.25, 4.0);
   EXPECT_EQ(std::string(line),
-            "rendered 8640 frames in 4.00 s: 2160 frames per second, 36.0x real time; "
-            "wrote 600 frames (2.000 s to 12.000 s)");
-  formatSummaryLine(line, sizeof line, 720, 0, 0, 5, 0.5);
+            "rendered 8640 frames in 4.00 s after 0.25 s of set-up: 2160 frames per second, 36.0x "
+            "real time; wrote 600 frames (2.000 s to 12.000 s)");
+  formatSummaryLine(line, sizeof line, 720, 0, 0, 5, 1.0, 0.5);
   EXPECT_EQ(std::string(line),
-            "rendered 720 frames in 0.50 s: 1440 frames per second, 288.0x real time; wrote nothing");
+            "rendered 720 frames in 0.50 s after 1.00 s of set-up: 1440 frames per second, 288.0x "
+            "real time; wrote nothing");
 }
 
 }  // namespace
