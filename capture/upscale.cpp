@@ -1,7 +1,13 @@
 // Nearest-neighbour row upscaling and the 0x00RRGGBB to RGB byte conversion.
 #include "capture/upscale.h"
 
+#include <cstring>
+
 void upscaleRow(const uint32_t* src, int width, int scale, uint32_t* dst) {
+  if (scale == 1) {
+    std::memcpy(dst, src, static_cast<size_t>(width) * 4);
+    return;
+  }
   for (int x = 0; x < width; ++x) {
     uint32_t p = src[x];
     for (int s = 0; s < scale; ++s) *dst++ = p;

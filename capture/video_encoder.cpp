@@ -107,8 +107,10 @@ bool openVideoStream(VideoEncoder* writer, int fps) {
     // 0x00RRGGBB words are the bytes B, G, R, 0: FFV1 takes them as they are.
     c->pix_fmt = AV_PIX_FMT_0RGB32;
     c->level = 3;
-    c->thread_count = 0;
-    av_opt_set_int(c->priv_data, "slices", 4, 0);
+    // Slices are coded in parallel; FFV1 has no other threading.
+    c->thread_count = 8;
+    c->thread_type = FF_THREAD_SLICE;
+    av_opt_set_int(c->priv_data, "slices", 16, 0);
     av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
   }
   c->flags |= AV_CODEC_FLAG_BITEXACT;

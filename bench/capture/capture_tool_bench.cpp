@@ -73,7 +73,8 @@ void report(benchmark::State& state, const ToolRun& run) {
   state.counters["x_real_time"] = kDemoSeconds / run.wallSeconds;
 }
 
-// 8,640 frames at 60 fps written nowhere: what the demo's own code costs, start-up included.
+// 8,640 frames at 60 fps written nowhere, on one core: the tool's rendering speed (set-up
+// excluded) and the wall time of the whole run against real time.
 void BM_WholeDemoRenderOnly(benchmark::State& state) {
   for (auto _ : state) {
     ToolRun run = runTool({"--fps", "60"}, true);
