@@ -1,4 +1,4 @@
-// Plane-by-plane polygon clipping that ping-pongs between the caller's array and one scratch buffer.
+// Plane-by-plane polygon clipping, ping-ponging between the caller's array and one scratch buffer.
 #include "engine3d/clipper.h"
 
 static ClipVertex clipScratch[kClipBufferSize];
@@ -9,7 +9,9 @@ namespace {
 // from p. A vertex exactly on a plane is inside.
 struct NearPlane {
   static bool inside(const ClipVertex& v) { return v.z >= 1; }
-  static float crossing(const ClipVertex& p, const ClipVertex& v) { return (1 - p.z) / (v.z - p.z); }
+  static float crossing(const ClipVertex& p, const ClipVertex& v) {
+    return (1 - p.z) / (v.z - p.z);
+  }
 };
 struct RightPlane {
   static bool inside(const ClipVertex& v) { return !(v.x > v.z); }
@@ -71,7 +73,8 @@ int clipAgainst(ClipVertex*& current, ClipVertex*& spare, int count, ClipInterpo
 
 }  // namespace
 
-int clipPolygon(ClipVertex* vertices, int count, ClipInterpolator interpolate, ClipVertex** result) {
+int clipPolygon(ClipVertex* vertices, int count, ClipInterpolator interpolate,
+                ClipVertex** result) {
   if (count <= 0) return 0;
   ClipVertex* current = vertices;
   ClipVertex* spare = clipScratch;

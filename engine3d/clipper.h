@@ -1,4 +1,4 @@
-// Clips convex polygons in the camera's scaled view space to the pyramid z >= 1, |x| <= z, |y| <= z.
+// Clips convex polygons in scaled view space to the pyramid z >= 1, |x| <= z, |y| <= z.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@ struct ClipVertex {
 };
 
 // Fills out with the point a fraction t of the way from `from` to `to`.
-using ClipInterpolator = void (*)(const ClipVertex& from, const ClipVertex& to, float t, ClipVertex& out);
+using ClipInterpolator = void (*)(const ClipVertex& from, const ClipVertex& to, float t,
+                                  ClipVertex& out);
 
 // Size of the clipper's scratch buffer, and the capacity the caller's array must have. A triangle
 // gains at most one vertex per plane (at most 8); the headroom covers polygons that rounding makes
@@ -19,9 +20,9 @@ using ClipInterpolator = void (*)(const ClipVertex& from, const ClipVertex& to, 
 constexpr int kClipBufferSize = 20;
 
 // Clips the count vertices in vertices (capacity kClipBufferSize; overwritten) against the near
-// plane and then the right, left, top and bottom planes; new vertices come from interpolate. Returns
-// the vertex count left, 0 when nothing remains; when not 0, *result points at them: either the
-// caller's array or the clipper's scratch, valid until the next call. Not reentrant.
+// plane and then the right, left, top and bottom planes; new vertices come from interpolate.
+// Returns the vertex count left, 0 when nothing remains; when not 0, *result points at them: either
+// the caller's array or the clipper's scratch, valid until the next call. Not reentrant.
 int clipPolygon(ClipVertex* vertices, int count, ClipInterpolator interpolate, ClipVertex** result);
 
 // Position linearly; colour so that z times colour is linear, with one reciprocal of the new z.

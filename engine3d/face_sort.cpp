@@ -10,7 +10,8 @@ static uint32_t keyBits(float key) {
   return bits;
 }
 
-void sortFaceList(FaceListEntry* entries, FaceListEntry* scratch, int32_t count, uint32_t* histogram) {
+void sortFaceList(FaceListEntry* entries, FaceListEntry* scratch, int32_t count,
+                  uint32_t* histogram) {
   FaceListEntry* from = entries;
   FaceListEntry* to = scratch;
   for (int shift = 0; shift < 32; shift += 8) {
@@ -18,7 +19,8 @@ void sortFaceList(FaceListEntry* entries, FaceListEntry* scratch, int32_t count,
     for (int32_t i = 0; i < count; ++i) ++histogram[((keyBits(from[i].key) >> shift) & 0xFF) + 1];
     // Running sums: slot v becomes the first output position of byte value v.
     for (int v = 1; v < 257; ++v) histogram[v] += histogram[v - 1];
-    for (int32_t i = 0; i < count; ++i) to[histogram[(keyBits(from[i].key) >> shift) & 0xFF]++] = from[i];
+    for (int32_t i = 0; i < count; ++i)
+      to[histogram[(keyBits(from[i].key) >> shift) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
   // An even number of passes leaves the result back in entries.

@@ -12,7 +12,8 @@ struct FaceListEntry {
   Vec3 normal{};  // the face normal in scaled view space, unit length
 };
 
-// Stable least-significant-digit radix sort of count entries on the key's 32-bit pattern taken as an
-// unsigned integer (ascending 1 / z for positive keys: farthest face first). scratch holds count
+// Stable least-significant-digit radix sort of count entries on the key's 32-bit pattern taken as
+// an unsigned integer (ascending 1 / z for positive keys: farthest face first). scratch holds count
 // entries; histogram 257 counters. The result ends in entries.
-void sortFaceList(FaceListEntry* entries, FaceListEntry* scratch, int32_t count, uint32_t* histogram);
+void sortFaceList(FaceListEntry* entries, FaceListEntry* scratch, int32_t count,
+                  uint32_t* histogram);

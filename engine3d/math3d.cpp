@@ -27,7 +27,8 @@ Matrix34& matrixMultiply(Matrix34& out, const Matrix34& a, const Matrix34& b) {
   float* o = out.m;
   for (int col = 0; col < 4; ++col) {
     for (int row = 0; row < 3; ++row) {
-      o[3 * col + row] = A[row] * B[3 * col] + A[3 + row] * B[3 * col + 1] + A[6 + row] * B[3 * col + 2];
+      o[3 * col + row] =
+          A[row] * B[3 * col] + A[3 + row] * B[3 * col + 1] + A[6 + row] * B[3 * col + 2];
     }
   }
   // The translation column is A.R * B.t; add A's own translation.
@@ -75,9 +76,9 @@ Matrix34 quatToMatrix(const Quat& q) {
   float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
   float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
   float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  return matrixFromColumns(1 - s * (yy + zz), s * (xy - wz), s * (xz + wy),
-                           s * (xy + wz), 1 - s * (xx + zz), s * (yz - wx),
-                           s * (xz - wy), s * (yz + wx), 1 - s * (xx + yy),
+  return matrixFromColumns(1 - s * (yy + zz), s * (xy - wz), s * (xz + wy),  // x axis
+                           s * (xy + wz), 1 - s * (xx + zz), s * (yz - wx),  // y axis
+                           s * (xz - wy), s * (yz + wx), 1 - s * (xx + yy),  // z axis
                            0, 0, 0);
 }
 

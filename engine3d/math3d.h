@@ -81,7 +81,8 @@ inline Vec3 transformPoint(const Matrix34& mat, const Vec3& p) {
   return {m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
           m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]};
 }
-// Inverse of a rotation-plus-translation matrix, in place; exact only for an orthonormal 3 x 3 part.
+// Inverse of a rotation-plus-translation matrix, in place; exact only for an orthonormal 3 x 3
+// part.
 void rigidInverse(Matrix34& m);
 
 // Unit quaternion of a turn about axis (any non-zero length) by angle radians.

@@ -56,7 +56,8 @@ void Mesh::computeNormals() {
     vertexNormals[f.b] = vec3Add(vertexNormals[f.b], n);
     vertexNormals[f.c] = vec3Add(vertexNormals[f.c], n);
   }
-  for (int32_t i = 0; i < vertexCount; ++i) vec3DivideBy(vertexNormals[i], vec3Length(vertexNormals[i]));
+  for (int32_t i = 0; i < vertexCount; ++i)
+    vec3DivideBy(vertexNormals[i], vec3Length(vertexNormals[i]));
 }
 
 void Mesh::computeBounds() {

@@ -36,7 +36,7 @@ struct Mesh : SceneObject {
   int32_t vertexCount = 0;
   int32_t uvCount = 0;
   int32_t faceCount = 0;
-  BoundingBox bounds{};  // valid after computeBounds
+  BoundingBox bounds{};          // valid after computeBounds
   bool ownsSharedArrays = true;  // false in a clone: only vertices are its own
 
   Mesh() = default;

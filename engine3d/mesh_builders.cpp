@@ -20,7 +20,7 @@ static Vec3 midpointOnSphere(const Vec3& p, const Vec3& q, float radius) {
 }
 
 Mesh* makeGeosphere(float radius, int levels) {
-  assert(levels >= 0 && levels <= 6);
+  assert(levels >= 0);
   int32_t vertexTotal = 6, faceTotal = 8;
   for (int level = 0; level < levels; ++level) {
     vertexTotal += (3 * faceTotal) / 2;
@@ -29,11 +29,13 @@ Mesh* makeGeosphere(float radius, int levels) {
   Mesh* mesh = new Mesh(vertexTotal, faceTotal);
 
   float k = static_cast<float>(0.707 * radius);
-  const Vec3 octahedron[6] = {{k, 0, -k}, {k, 0, k}, {-k, 0, k}, {-k, 0, -k}, {0, radius, 0}, {0, -radius, 0}};
+  const Vec3 octahedron[6] = {{k, 0, -k},  {k, 0, k},      {-k, 0, k},
+                              {-k, 0, -k}, {0, radius, 0}, {0, -radius, 0}};
   const int32_t corners[8][3] = {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4},
                                  {3, 2, 5}, {2, 1, 5}, {1, 0, 5}, {0, 3, 5}};
   for (int i = 0; i < 6; ++i) mesh->vertices[i] = octahedron[i];
-  for (int j = 0; j < 8; ++j) mesh->faces[j] = {corners[j][0], corners[j][1], corners[j][2], 0, 0, 0, 0};
+  for (int j = 0; j < 8; ++j)
+    mesh->faces[j] = {corners[j][0], corners[j][1], corners[j][2], 0, 0, 0, 0};
 
   int32_t vertexCount = 6, faceCount = 8;
   for (int level = 0; level < levels; ++level) {
@@ -61,9 +63,10 @@ Mesh* makeGeosphere(float radius, int levels) {
 
 Mesh* makeBox(float x, float y, float z) {
   Mesh* mesh = new Mesh(8, 4, 12);
-  const int signs[8][3] = {{-1, -1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, 1},
+  const int signs[8][3] = {{-1, -1, 1},  {-1, 1, 1},  {1, -1, 1},  {1, 1, 1},
                            {-1, -1, -1}, {-1, 1, -1}, {1, -1, -1}, {1, 1, -1}};
-  for (int i = 0; i < 8; ++i) mesh->vertices[i] = {signs[i][0] * x, signs[i][1] * y, signs[i][2] * z};
+  for (int i = 0; i < 8; ++i)
+    mesh->vertices[i] = {signs[i][0] * x, signs[i][1] * y, signs[i][2] * z};
   mesh->uvs[0] = {0, 0};
   mesh->uvs[1] = {255, 0};
   mesh->uvs[2] = {0, 255};
@@ -73,7 +76,8 @@ Mesh* makeBox(float x, float y, float z) {
                                   {1, 4, 0}, {5, 4, 1}, {3, 5, 1}, {7, 5, 3}, {5, 6, 4}, {7, 6, 5}};
   for (int j = 0; j < 12; ++j) {
     bool second = (j & 1) != 0;
-    mesh->faces[j] = {corners[j][0], corners[j][1], corners[j][2], 1, second ? 3 : 2, second ? 2 : 0, 0};
+    mesh->faces[j] = {
+        corners[j][0], corners[j][1], corners[j][2], 1, second ? 3 : 2, second ? 2 : 0, 0};
   }
   mesh->computeNormals();
   return mesh;

@@ -1,4 +1,4 @@
-// Gouraud rasterizer: fills a convex screen polygon in 16.16 fixed point, one colour plane per channel.
+// Gouraud rasterizer: fills a convex screen polygon in 16.16 fixed point, one plane per channel.
 #pragma once
 
 #include <cstdint>

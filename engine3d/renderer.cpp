@@ -1,5 +1,4 @@
-// renderMesh: view transform, back-face culling, optional depth sort, per-corner lighting, clipping,
-// projection to 16.16 and Gouraud filling.
+// renderMesh: view transform, culling, optional depth sort, per-corner light, clip, project, fill.
 #include "engine3d/renderer.h"
 
 #include <cmath>
@@ -43,8 +42,8 @@ Vec3 normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
 
 // Phong-style light at one corner, with the face's flat normal n: diffuse from the light direction,
 // specular from the reflected light against the eye direction, exponent 20.
-void lightCorner(ClipVertex& corner, const Vec3& lightPosition, const Vec3& n, const ChannelColour& diffuse,
-                 const ChannelColour& specular) {
+void lightCorner(ClipVertex& corner, const Vec3& lightPosition, const Vec3& n,
+                 const ChannelColour& diffuse, const ChannelColour& specular) {
   Vec3 P{corner.x, corner.y, corner.z};
   Vec3 L = normalised(vec3Sub(P, lightPosition));
   float d = -vec3Dot(L, n);
@@ -65,7 +64,8 @@ struct ScreenPoint {
 
 ScreenPoint project(const ClipVertex& v, const Camera& camera) {
   float inverseZ = 1 / v.z;
-  return {v.x * inverseZ * camera.scaleX + camera.centreX, camera.centreY - v.y * inverseZ * camera.scaleY};
+  return {v.x * inverseZ * camera.scaleX + camera.centreX,
+          camera.centreY - v.y * inverseZ * camera.scaleY};
 }
 
 // Constant per-pixel and per-row colour changes (16.16) of the plane through the three unclipped
@@ -103,14 +103,16 @@ ClipVertex cornerAt(const Vec3& p) {
 
 }  // namespace
 
-bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light, uint32_t diffuse,
-                uint32_t specular, BlendMode mode, bool sort) {
+bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
+                uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
   if (mode == kBlendWrite) selectedSpan = spanWrite;
   if (mode == kBlendAdd) selectedSpan = spanAdd;
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
 #ifndef NDEBUG
-    std::fprintf(stderr, "renderMesh: mesh \"%.32s\" has %d vertices and %d faces, more than the %d and %d it can hold\n",
+    std::fprintf(stderr,
+                 "renderMesh: mesh \"%.32s\" has %d vertices and %d faces, more than the %d and %d "
+                 "it can hold\n",
                  mesh.name, mesh.vertexCount, mesh.faceCount, kMaxRenderVertices, kMaxVisibleFaces);
 #endif
     return false;
@@ -121,7 +123,8 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
   Matrix34 normalToView = toView;
   normalToView.m[9] = normalToView.m[10] = normalToView.m[11] = 0;
 
-  for (int32_t i = 0; i < mesh.vertexCount; ++i) viewVertices[i] = transformPoint(toView, mesh.vertices[i]);
+  for (int32_t i = 0; i < mesh.vertexCount; ++i)
+    viewVertices[i] = transformPoint(toView, mesh.vertices[i]);
 
   // Back faces: the cull scales undo the focal scaling, so for a uniformly scaled mesh this tests
   // the true normal against the direction from the eye. Edge-on faces go; a NaN sum stays.
@@ -133,7 +136,8 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     const Vec3& C = viewVertices[f.c];
     Vec3 centroid = vec3Scale(vec3Add(vec3Add(A, B), C), 0.33333f);
     Vec3 n = normalised(transformPoint(normalToView, mesh.faceNormals[j]));
-    float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y + centroid.z * n.z;
+    float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y +
+                   centroid.z * n.z;
     if (facing >= 0) continue;
     faceList[visible++] = {1 / centroid.z, &f, n};
   }

@@ -28,5 +28,5 @@ constexpr int32_t kMaxVisibleFaces = 10000;
 // rectangle inside target (nothing is clipped to the image). Allocates nothing; not reentrant.
 // Returns false, drawing nothing, for a mesh with more than kMaxRenderVertices vertices or
 // kMaxVisibleFaces faces (a debug build says so on standard error).
-bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light, uint32_t diffuse,
-                uint32_t specular, BlendMode mode, bool sort);
+bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
+                uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort);

@@ -4,7 +4,8 @@
 // Shared by the property kinds: the track is asked only when the time is new.
 template <typename Property>
 static void updateProperty(Property& property, float time) {
-  if (property.stamp != time && property.track != nullptr) property.value = property.track->evaluate(time);
+  if (property.stamp != time && property.track != nullptr)
+    property.value = property.track->evaluate(time);
   property.stamp = time;
 }
 

@@ -75,4 +75,3 @@ struct PointLight : Light {
   // Cosine between the normal and the direction to the light, 0 when facing away.
   float intensityAt(const Vec3& point, const Vec3& normal) const override;
 };
-

@@ -12,7 +12,7 @@ struct SpanAccumulators {
 };
 
 inline SpanAccumulators spanAccumulators(const SpanState& span) {
-  return {uint16_t(span.b >> 8), uint16_t(span.g >> 8), uint16_t(span.r >> 8),
+  return {uint16_t(span.b >> 8),     uint16_t(span.g >> 8),     uint16_t(span.r >> 8),
           uint16_t(span.stepB >> 8), uint16_t(span.stepG >> 8), uint16_t(span.stepR >> 8)};
 }
 

@@ -56,11 +56,14 @@ Vec3 KeyTrack::evaluate(float u) const {
   return missing;
 }
 
-TcbTrack::TcbTrack(int32_t capacity_) : KeyTrack(capacity_) { tcb = allocateArray<TcbParams>(capacity); }
+TcbTrack::TcbTrack(int32_t capacity_) : KeyTrack(capacity_) {
+  tcb = allocateArray<TcbParams>(capacity);
+}
 
 TcbTrack::~TcbTrack() { delete[] tcb; }
 
-bool TcbTrack::addKey(float time, float x, float y, float z, float tension, float continuity, float bias) {
+bool TcbTrack::addKey(float time, float x, float y, float z, float tension, float continuity,
+                      float bias) {
   TrackKey key;
   key.time = time;
   key.value = {x, y, z};
@@ -77,14 +80,17 @@ void TcbTrack::computeTangents(int32_t i, int32_t prev, int32_t next, float dtPr
   const Vec3& Pn = keys[next].value;
   const float T = tcb[i].tension, C = tcb[i].continuity, B = tcb[i].bias;
   // Unevenly spaced neighbours scale the tangents so that speed stays continuous across the key.
-  float inAdjust = static_cast<float>(0.5 + (1 - std::fabs(C)) * (dtPrev / (dtPrev + dtNext) - 0.5));
-  float outAdjust = static_cast<float>(0.5 + (1 - std::fabs(C)) * (dtNext / (dtPrev + dtNext) - 0.5));
+  float inAdjust =
+      static_cast<float>(0.5 + (1 - std::fabs(C)) * (dtPrev / (dtPrev + dtNext) - 0.5));
+  float outAdjust =
+      static_cast<float>(0.5 + (1 - std::fabs(C)) * (dtNext / (dtPrev + dtNext) - 0.5));
   Vec3 back = vec3Sub(P, Pp);
   Vec3 ahead = vec3Sub(Pn, P);
   float inBack = (1 - C) * (1 + B), inAhead = (1 + C) * (1 - B);
   float outBack = (1 + C) * (1 + B), outAhead = (1 - C) * (1 - B);
   float inScale = inAdjust * (1 - T), outScale = outAdjust * (1 - T);
-  keys[i].inTangent = {inScale * (inBack * back.x + inAhead * ahead.x), inScale * (inBack * back.y + inAhead * ahead.y),
+  keys[i].inTangent = {inScale * (inBack * back.x + inAhead * ahead.x),
+                       inScale * (inBack * back.y + inAhead * ahead.y),
                        inScale * (inBack * back.z + inAhead * ahead.z)};
   keys[i].outTangent = {outScale * (outBack * back.x + outAhead * ahead.x),
                         outScale * (outBack * back.y + outAhead * ahead.y),
@@ -107,7 +113,8 @@ void TcbTrack::prepare() {
     return;
   }
   for (int32_t j = 1; j <= n - 2; ++j) {
-    computeTangents(j, j - 1, j + 1, keys[j].time - keys[j - 1].time, keys[j + 1].time - keys[j].time);
+    computeTangents(j, j - 1, j + 1, keys[j].time - keys[j - 1].time,
+                    keys[j + 1].time - keys[j].time);
   }
   if (looped) {
     float d = keys[1].time - keys[0].time;
@@ -122,7 +129,8 @@ void TcbTrack::prepare() {
   const Vec3 last = vec3Sub(keys[n - 1].value, keys[n - 2].value);
   const float t0 = tcb[0].tension, tn = tcb[n - 1].tension;
   const Vec3& in1 = keys[1].inTangent;
-  keys[0].outTangent = {endTangent(t0, first.x, in1.x), endTangent(t0, first.y, in1.y), endTangent(t0, first.z, in1.z)};
+  keys[0].outTangent = {endTangent(t0, first.x, in1.x), endTangent(t0, first.y, in1.y),
+                        endTangent(t0, first.z, in1.z)};
   const Vec3& out2 = keys[n - 2].outTangent;
   keys[n - 1].inTangent = {endTangent(tn, last.x, out2.x), endTangent(tn, last.y, out2.y),
                            endTangent(tn, last.z, out2.z)};

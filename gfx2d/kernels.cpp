@@ -35,7 +35,8 @@ const PixelKernels* avx2Kernels() {
       "avx2",        fillPixelsSse2, addRectSse2,  addScaledRectAvx2, addColourRectSse2,
       blurLinesSse2, noiseRowAvx2,   lineWalkSse2, discFillSse2,
   };
-  static const bool supported = __builtin_cpu_supports("avx2");
+  // The first call may come from a global constructor, before the processor data is set up.
+  static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
   return supported ? &table : nullptr;
 #else
   return nullptr;

@@ -35,14 +35,17 @@ double pixelsWritten(Stage& stage, Draw draw) {
 }
 
 void setCounters(benchmark::State& state, double faces, double pixels) {
-  state.counters["faces/s"] = benchmark::Counter(faces * double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["pixels/s"] = benchmark::Counter(pixels * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["faces/s"] =
+      benchmark::Counter(faces * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(pixels * double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["pixels"] = pixels;
 }
 
 // Arguments: blend mode (0 write, 1 add), sort (0, 1).
 void BM_RenderGeosphere(benchmark::State& state) {
-  Stage stage(250);  // the far half's outline is about 140 pixels across its radius: ~30% of the picture
+  Stage stage(
+      250);  // the far half's outline is about 140 pixels across its radius: ~30% of the picture
   std::unique_ptr<Mesh> ball(makeGeosphere(100, 4));
   ball->rotation.value = quatFromAxisAngle({1, 1, 0}, 0.6f);
   ball->updateLocalMatrix();
@@ -58,9 +61,15 @@ void BM_RenderGeosphere(benchmark::State& state) {
   }
   setCounters(state, ball->faceCount, pixels);
 }
-BENCHMARK(BM_RenderGeosphere)->ArgNames({"add", "sort"})->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1});
+BENCHMARK(BM_RenderGeosphere)
+    ->ArgNames({"add", "sort"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1});
 
-// 125 unit boxes on a 5 x 5 x 5 lattice, each posed and drawn with its own call, as the finale does.
+// 125 unit boxes on a 5 x 5 x 5 lattice, each posed and drawn with its own call, as the finale
+// does.
 void BM_RenderBoxLattice(benchmark::State& state) {
   Stage stage(40);
   std::unique_ptr<Mesh> box(makeBox(1, 1, 1));

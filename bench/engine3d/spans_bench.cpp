@@ -24,7 +24,8 @@ void BM_Span(benchmark::State& state) {
     routine(span);
     benchmark::ClobberMemory();
   }
-  state.counters["pixels/s"] = benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_TEMPLATE(BM_Span, spanWriteScalar)->Arg(16)->Arg(300);

@@ -44,7 +44,8 @@ TEST(Clipper, VertexCounts) {
     ClipVertex* result = nullptr;
     int count = clipPolygon(buffer, 3, lerpPositionColour, &result);
     EXPECT_EQ(count, c.count) << c.what;
-    for (int i = 0; i < count; ++i) EXPECT_TRUE(insidePyramid(result[i])) << c.what << " vertex " << i;
+    for (int i = 0; i < count; ++i)
+      EXPECT_TRUE(insidePyramid(result[i])) << c.what << " vertex " << i;
     if (c.count == 3) {
       EXPECT_EQ(result, buffer) << c.what;
       EXPECT_EQ(std::memcmp(&buffer[0], &c.a, sizeof(ClipVertex)), 0) << c.what;
@@ -80,8 +81,12 @@ TEST(Clipper, PolygonThatWouldOverrunTheBuffersIsDropped) {
 
 TEST(Clipper, ColourInterpolation) {
   ClipVertex from = at(0, 0, 4), to = at(2, 0, 4);
-  from.r = 10; from.g = 100; from.b = 0;
-  to.r = 30; to.g = 0; to.b = 200;
+  from.r = 10;
+  from.g = 100;
+  from.b = 0;
+  to.r = 30;
+  to.g = 0;
+  to.b = 200;
   ClipVertex out;
   out.spare0 = 7;
   lerpPositionColour(from, to, 0.25f, out);

@@ -1,9 +1,9 @@
 // Vector, matrix and quaternion math: the transposed rotation convention, composition, inverses.
-#include "engine3d/math3d.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "engine3d/math3d.h"
 
 static void expectNear(const Vec3& v, float x, float y, float z, float tolerance = 1e-5f) {
   EXPECT_NEAR(v.x, x, tolerance);
@@ -11,12 +11,26 @@ static void expectNear(const Vec3& v, float x, float y, float z, float tolerance
   EXPECT_NEAR(v.z, z, tolerance);
 }
 
+static void expectQuat(const Quat& q, const Quat& expected) {
+  EXPECT_EQ(q.w, expected.w);
+  EXPECT_EQ(q.x, expected.x);
+  EXPECT_EQ(q.y, expected.y);
+  EXPECT_EQ(q.z, expected.z);
+}
+
+static void setTranslation(Matrix34& m, float x, float y, float z) {
+  m.m[9] = x;
+  m.m[10] = y;
+  m.m[11] = z;
+}
+
 TEST(Math, QuatToMatrixDividesOutTheNorm) {
   const Quat cases[] = {{1, 0, 0, 0}, {2, 0, 0, 0}, {0, 0, 0, 0}, {-3, 0, 0, 0}};
   const Matrix34 identity = matrixFromColumns(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
   for (const Quat& q : cases) {
     Matrix34 m = quatToMatrix(q);
-    for (int k = 0; k < 12; ++k) EXPECT_EQ(m.m[k], identity.m[k]) << "w " << q.w << " element " << k;
+    for (int k = 0; k < 12; ++k)
+      EXPECT_EQ(m.m[k], identity.m[k]) << "w " << q.w << " element " << k;
   }
 }
 
@@ -36,9 +50,9 @@ TEST(Math, QuatMultiplyIdentityAndUnitNorm) {
   const Quat q{0.5f, -1.25f, 2.0f, 0.75f};
   Quat out;
   quatMultiply(out, one, q);
-  EXPECT_EQ(out.w, q.w); EXPECT_EQ(out.x, q.x); EXPECT_EQ(out.y, q.y); EXPECT_EQ(out.z, q.z);
+  expectQuat(out, q);
   quatMultiply(out, q, one);
-  EXPECT_EQ(out.w, q.w); EXPECT_EQ(out.x, q.x); EXPECT_EQ(out.y, q.y); EXPECT_EQ(out.z, q.z);
+  expectQuat(out, q);
 
   Quat a = quatFromAxisAngle({1, 2, 3}, 0.7f);
   Quat b = quatFromAxisAngle({-2, 0.5f, 1}, 2.1f);
@@ -47,21 +61,20 @@ TEST(Math, QuatMultiplyIdentityAndUnitNorm) {
 
   // Hamilton product: i * j = k.
   quatMultiply(out, {0, 1, 0, 0}, {0, 0, 1, 0});
-  EXPECT_EQ(out.w, 0); EXPECT_EQ(out.x, 0); EXPECT_EQ(out.y, 0); EXPECT_EQ(out.z, 1);
+  expectQuat(out, {0, 0, 0, 1});
 
   Quat inPlace = a;
   quatMultiplyInPlace(inPlace, b);
   Quat expected;
   quatMultiply(expected, a, b);
-  EXPECT_EQ(inPlace.w, expected.w); EXPECT_EQ(inPlace.x, expected.x);
-  EXPECT_EQ(inPlace.y, expected.y); EXPECT_EQ(inPlace.z, expected.z);
+  expectQuat(inPlace, expected);
 }
 
 TEST(Math, MatrixMultiplyAppliesTheRightOperandFirst) {
   Matrix34 a = makeAxisRotation({0, 0, 1}, 0.8f);
-  a.m[9] = 3; a.m[10] = -2; a.m[11] = 7;
+  setTranslation(a, 3, -2, 7);
   Matrix34 b = makeScaleMatrix(2, 3, 4);
-  b.m[9] = 1; b.m[10] = 1; b.m[11] = 1;
+  setTranslation(b, 1, 1, 1);
   Matrix34 ab;
   matrixMultiply(ab, a, b);
   const Vec3 points[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-3, 2.5f, 9}};
@@ -74,7 +87,7 @@ TEST(Math, MatrixMultiplyAppliesTheRightOperandFirst) {
 
 TEST(Math, RigidInverseUndoesAFrame) {
   Matrix34 m = makeAxisRotation({1, 1, 0}, 1.1f);
-  m.m[9] = 10; m.m[10] = -20; m.m[11] = 30;
+  setTranslation(m, 10, -20, 30);
   Matrix34 inverse = m;
   rigidInverse(inverse);
   expectNear(transformPoint(inverse, {10, -20, 30}), 0, 0, 0, 1e-4f);

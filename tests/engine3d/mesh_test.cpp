@@ -1,6 +1,5 @@
 // Meshes: the geosphere and box builders, normals, bounds, clones and baking.
 #include "engine3d/mesh.h"
-#include "engine3d/mesh_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +8,12 @@
 #include <memory>
 #include <utility>
 
+#include "engine3d/mesh_builders.h"
+
 TEST(Geosphere, CountsPerLevel) {
-  const struct { int levels, vertices, faces; } cases[] = {
-      {0, 6, 8}, {1, 18, 32}, {2, 66, 128}, {3, 258, 512}, {4, 1026, 2048}};
+  const struct {
+    int levels, vertices, faces;
+  } cases[] = {{0, 6, 8}, {1, 18, 32}, {2, 66, 128}, {3, 258, 512}, {4, 1026, 2048}};
   for (const auto& c : cases) {
     std::unique_ptr<Mesh> mesh(makeGeosphere(10, c.levels));
     EXPECT_EQ(mesh->vertexCount, c.vertices) << c.levels;
@@ -55,7 +57,8 @@ TEST(Geosphere, ClosedAndWoundInward) {
     EXPECT_EQ(uses, 1);
     EXPECT_EQ(edges.count({edge.second, edge.first}), 1u);
   }
-  for (int i = 0; i < mesh->vertexCount; ++i) EXPECT_TRUE(std::isfinite(mesh->vertexNormals[i].x)) << i;
+  for (int i = 0; i < mesh->vertexCount; ++i)
+    EXPECT_TRUE(std::isfinite(mesh->vertexNormals[i].x)) << i;
   EXPECT_NEAR(mesh->bounds.corners[7].y, 40.0f, 1e-4f);
   EXPECT_NEAR(mesh->bounds.corners[0].y, -40.0f, 1e-4f);
 }
@@ -82,8 +85,12 @@ TEST(Box, VerticesFacesAndOutwardNormals) {
   std::unique_ptr<Mesh> cube(makeBox(1, 1, 1));
   const Vec3& front = cube->faceNormals[0];
   const Vec3& back = cube->faceNormals[11];
-  EXPECT_EQ(front.x, 0.0f); EXPECT_EQ(front.y, 0.0f); EXPECT_EQ(front.z, 1.0f);
-  EXPECT_EQ(back.x, 0.0f); EXPECT_EQ(back.y, 0.0f); EXPECT_EQ(back.z, -1.0f);
+  EXPECT_EQ(front.x, 0.0f);
+  EXPECT_EQ(front.y, 0.0f);
+  EXPECT_EQ(front.z, 1.0f);
+  EXPECT_EQ(back.x, 0.0f);
+  EXPECT_EQ(back.y, 0.0f);
+  EXPECT_EQ(back.z, -1.0f);
 }
 
 TEST(Mesh, BoundsCornerOrderAndEmptyMesh) {

@@ -44,7 +44,8 @@ std::vector<Span> rasterize(std::initializer_list<RasterVertex> vertices) {
 }  // namespace
 
 TEST(Raster, FindTopBottomKeepsTheFirstOfEqualValues) {
-  const RasterVertex v[] = {vertexAt(0, 5), vertexAt(1, 2), vertexAt(2, 9), vertexAt(3, 2), vertexAt(4, 9)};
+  const RasterVertex v[] = {vertexAt(0, 5), vertexAt(1, 2), vertexAt(2, 9), vertexAt(3, 2),
+                            vertexAt(4, 9)};
   TopBottom tb = findTopBottom(v, 5);
   EXPECT_EQ(tb.top, 1);
   EXPECT_EQ(tb.bottom, 2);
@@ -60,7 +61,8 @@ TEST(Raster, TriangleRows) {
     EXPECT_EQ(s.x, 20 - k) << k;
     EXPECT_EQ(s.count, 2 * k - 19) << k;
   }
-  EXPECT_TRUE(rasterize({vertexAt(10, 10), vertexAt(0, 20), vertexAt(20, 20)}).empty());  // reversed
+  EXPECT_TRUE(
+      rasterize({vertexAt(10, 10), vertexAt(0, 20), vertexAt(20, 20)}).empty());  // reversed
 }
 
 TEST(Raster, TopRowAndFlatTopEdge) {
@@ -105,7 +107,8 @@ TEST(Raster, ColourPlaneReferredToTheTopVertex) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 16; ++x) {
       uint32_t expected = 0xDEADBEEF;
-      if (x < 8 && y < 4) expected = uint32_t(19 + 2 * x + 16 * y) << 16 | uint32_t((-x) & 0xFF) << 8;
+      if (x < 8 && y < 4)
+        expected = uint32_t(19 + 2 * x + 16 * y) << 16 | uint32_t((-x) & 0xFF) << 8;
       EXPECT_EQ(target[y * 16 + x], expected) << x << "," << y;
     }
   }

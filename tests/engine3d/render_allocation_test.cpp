@@ -21,7 +21,9 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   ++allocations;
   return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return operator new(size, std::nothrow);
+}
 // Out of line so that the compiler, seeing operator new's pointer reach free, does not warn of a
 // mismatch: these replacements are the matching pair.
 [[gnu::noinline]] static void releaseMemory(void* p) noexcept { std::free(p); }

@@ -30,7 +30,8 @@ Camera pictureCamera() {
 }
 
 // Every pixel inside [x0, x1] x [y0, y1] equals inside, every other pixel outside.
-void expectRectangle(const Picture& p, int x0, int y0, int x1, int y1, uint32_t inside, uint32_t outside) {
+void expectRectangle(const Picture& p, int x0, int y0, int x1, int y1, uint32_t inside,
+                     uint32_t outside) {
   int wrong = 0;
   for (int y = 0; y < 320; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -109,10 +110,12 @@ TEST(Renderer, NothingBehindTheCameraOrWithoutFaces) {
   std::unique_ptr<Mesh> ball(makeGeosphere(20, 2));
   ball->position.value = {0, 0, -200};
   ball->updateLocalMatrix();
-  EXPECT_TRUE(renderMesh(&picture.image, camera, *ball, light, 0xFFFFFF, 0xFFFFFF, kBlendWrite, true));
+  EXPECT_TRUE(
+      renderMesh(&picture.image, camera, *ball, light, 0xFFFFFF, 0xFFFFFF, kBlendWrite, true));
   Mesh empty;
   empty.updateLocalMatrix();
-  EXPECT_TRUE(renderMesh(&picture.image, camera, empty, light, 0xFFFFFF, 0xFFFFFF, kBlendWrite, false));
+  EXPECT_TRUE(
+      renderMesh(&picture.image, camera, empty, light, 0xFFFFFF, 0xFFFFFF, kBlendWrite, false));
   expectRectangle(picture, 0, 0, -1, -1, 0, kBlack);
 }
 
@@ -135,7 +138,8 @@ TEST(Renderer, DrawOrderUnsortedAndSorted) {
   PointLight light;
   light.position.value = {0, 0, -70};
   Picture farOnly;
-  renderMesh(&farOnly.image, camera, *nearAndFarTriangles(false), light, 0xFFFFFF, 0, kBlendWrite, false);
+  renderMesh(&farOnly.image, camera, *nearAndFarTriangles(false), light, 0xFFFFFF, 0, kBlendWrite,
+             false);
   const uint32_t farColour = farOnly.at(320, 160);
   ASSERT_GT(farColour & 0xFF, 100u);
 
@@ -154,7 +158,9 @@ TEST(Renderer, RefusesMeshesLargerThanItsStorage) {
   Picture picture;
   Camera camera = pictureCamera();
   PointLight light;
-  const struct { int vertices, faces; } cases[] = {{kMaxRenderVertices + 1, 1}, {3, kMaxVisibleFaces + 1}};
+  const struct {
+    int vertices, faces;
+  } cases[] = {{kMaxRenderVertices + 1, 1}, {3, kMaxVisibleFaces + 1}};
   for (const auto& c : cases) {
     Mesh mesh(c.vertices, c.faces);
     for (int i = 0; i < c.vertices; ++i) mesh.vertices[i] = {float(i % 3) - 1, float(i % 2), -90};

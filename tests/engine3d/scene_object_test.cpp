@@ -1,11 +1,12 @@
 // Scene objects, lights and the camera: defaults, property updates, matrices and projections.
-#include "engine3d/camera.h"
 #include "engine3d/scene_object.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+
+#include "engine3d/camera.h"
 
 namespace {
 
@@ -116,8 +117,10 @@ TEST(SceneObject, WorldMatrixAppliesTheLocalTransformFirst) {
 TEST(PointLight, IntensityIsTheCosineTowardTheLight) {
   PointLight light;
   light.position.value = {0, 10, 0};
-  const struct { Vec3 normal; float intensity; } cases[] = {
-      {{0, 1, 0}, 1.0f}, {{0, -1, 0}, 0.0f}, {{1, 0, 0}, 0.0f}, {{0.6f, 0.8f, 0}, 0.8f}};
+  const struct {
+    Vec3 normal;
+    float intensity;
+  } cases[] = {{{0, 1, 0}, 1.0f}, {{0, -1, 0}, 0.0f}, {{1, 0, 0}, 0.0f}, {{0.6f, 0.8f, 0}, 0.8f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(light.intensityAt({0, 0, 0}, c.normal), c.intensity);
 }
 
@@ -126,8 +129,13 @@ TEST(Camera, DefaultProjections) {
   camera.setViewport(320, 160, 320, 160);
   camera.updateView();
   EXPECT_EQ(camera.aspect, 2.0f);
-  const struct { Vec3 world; float x, y; } cases[] = {
-      {{0, 0, 0}, 320, 160}, {{50, 0, 0}, 480, 160}, {{0, 50, 0}, 320, 0}, {{-50, -25, 0}, 160, 240}};
+  const struct {
+    Vec3 world;
+    float x, y;
+  } cases[] = {{{0, 0, 0}, 320, 160},
+               {{50, 0, 0}, 480, 160},
+               {{0, 50, 0}, 320, 0},
+               {{-50, -25, 0}, 160, 240}};
   for (const auto& c : cases) {
     ScreenPoint s = project(camera, c.world);
     // The focal factor of a quarter turn rounds to 0.99999994, a shade under 1.

@@ -9,7 +9,8 @@
 
 namespace {
 
-SpanState spanOf(uint32_t* dest, int count, int32_t b, int32_t g, int32_t r, int32_t sb, int32_t sg, int32_t sr) {
+SpanState spanOf(uint32_t* dest, int count, int32_t b, int32_t g, int32_t r, int32_t sb, int32_t sg,
+                 int32_t sr) {
   SpanState s;
   s.dest = dest;
   s.count = count;
@@ -27,7 +28,8 @@ SpanState spanOf(uint32_t* dest, int count, int32_t b, int32_t g, int32_t r, int
 TEST(Spans, WriteStepsAndWraps) {
   uint32_t pixels[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
   // Red from 250.5 by 4 per pixel wraps past 255; blue falls from 1.5 by 1 and wraps below 0.
-  spanWriteScalar(spanOf(pixels, 4, (1 << 16) + 0x8000, 7 << 16, (250 << 16) + 0x8000, -(1 << 16), 0, 4 << 16));
+  spanWriteScalar(
+      spanOf(pixels, 4, (1 << 16) + 0x8000, 7 << 16, (250 << 16) + 0x8000, -(1 << 16), 0, 4 << 16));
   EXPECT_EQ(pixels[0], 0x00FA0701u);
   EXPECT_EQ(pixels[1], 0x00FE0700u);
   EXPECT_EQ(pixels[2], 0x000207FFu);
@@ -73,7 +75,8 @@ TEST(Spans, Sse2MatchesScalar) {
       spanWriteScalar(a);
       spanWriteSse2(s);
     }
-    ASSERT_EQ(reference, simd) << "trial " << trial << " count " << count << (add ? " add" : " write");
+    ASSERT_EQ(reference, simd) << "trial " << trial << " count " << count
+                               << (add ? " add" : " write");
     for (uint32_t p : simd) checksum = checksum * 31 + p;
   }
   EXPECT_NE(checksum, 0u);

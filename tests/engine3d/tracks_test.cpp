@@ -63,9 +63,11 @@ TEST(Tracks, LoopedWrapsAndPassesThroughItsKeys) {
   TcbTrack path(20);
   path.looped = true;
   const Vec3 points[4] = {{320, 80, 0}, {400, 160, 0}, {320, 240, 0}, {240, 160, 0}};
-  for (int k = 0; k < 4; ++k) path.addKey(float(k), points[k].x, points[k].y, points[k].z, -0.95f, 0, 0);
+  for (int k = 0; k < 4; ++k)
+    path.addKey(float(k), points[k].x, points[k].y, points[k].z, -0.95f, 0, 0);
   path.prepare();
-  for (int k = 0; k < 4; ++k) expectVec3(path.evaluate(0.25f * k), points[k].x, points[k].y, points[k].z);
+  for (int k = 0; k < 4; ++k)
+    expectVec3(path.evaluate(0.25f * k), points[k].x, points[k].y, points[k].z);
   const float us[] = {0.125f, 0.375f, 0.625f, 0.8125f};  // exact in float, as are u + 1 and u + 3
   for (float u : us) {
     Vec3 a = path.evaluate(u), b = path.evaluate(u + 1), c = path.evaluate(u + 3);

@@ -1,0 +1,22 @@
+// The contract between the sound operations and the one audio output a program links:
+// velmora_audio_sdl (a real-time device) or velmora_audio_offline (rendered on demand).
+#pragma once
+
+struct Song;
+
+// C linkage gives the contract plain symbol names, which the build can name to the linker.
+extern "C" {
+
+// Opens the output at mixRate frames a second, stereo; false when it cannot.
+bool audioOutputOpen(int mixRate);
+// Stops whatever plays and closes the output.
+void audioOutputClose();
+// Makes song the one that plays, from its start.
+void audioOutputPlay(Song* song);
+// If song is the one playing, silence follows; on return the output no longer touches song.
+void audioOutputStop(Song* song);
+// Stops song if it plays and forgets it: it is about to be freed.
+void audioOutputForget(Song* song);
+// The row of song being heard (the last one heard once stopped); 0 if it has not played here.
+int audioOutputRow(const Song* song);
+}

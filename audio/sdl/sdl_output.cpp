@@ -1,0 +1,182 @@
+// The real-time output: an SDL2 audio device whose callback is the only code that touches the player.
+#include <SDL.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+#include "audio/output.h"
+#include "audio/song.h"
+
+namespace {
+
+constexpr int kBufferFrames = 1024;
+constexpr int kSliceFrames = 64;  // the callback notes the row after every slice
+constexpr int kRowMarks = 64;
+constexpr uint64_t kNoMark = ~0ull;
+
+SDL_AudioDeviceID device = 0;
+int deviceRate = 44100;
+int latencyFrames = kBufferFrames;
+
+// Guarded by the device lock, which SDL holds while the callback runs.
+Song* requested = nullptr;
+bool restartRequested = false;
+
+// Only the callback touches these.
+Song* current = nullptr;
+uint32_t framesRendered = 0;
+int lastRow = -1;
+unsigned nextMark = 0;
+
+// Published by the callback for FMUSIC_GetRow, which reads without the lock. A mark is
+// (first frame of a row << 32 | row); the clock is (frame being heard << 32 | microseconds), both
+// taken when the callback ran. Frames count from the start of the song, modulo 2^32.
+std::atomic<uint64_t> rowMarks[kRowMarks];
+std::atomic<uint64_t> heardClock{0};
+std::atomic<const Song*> heardSong{nullptr};
+
+uint32_t microsecondsNow() {
+  const uint64_t counter = SDL_GetPerformanceCounter();
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  return static_cast<uint32_t>(counter / frequency * 1000000u + counter % frequency * 1000000u / frequency);
+}
+
+void clearMarks() {
+  for (std::atomic<uint64_t>& mark : rowMarks) {
+    mark.store(kNoMark, std::memory_order_relaxed);
+  }
+  nextMark = 0;
+  lastRow = -1;
+}
+
+void markRow(uint32_t frame, int row) {
+  if (row != lastRow) {
+    rowMarks[nextMark].store(static_cast<uint64_t>(frame) << 32 | static_cast<uint32_t>(row),
+                             std::memory_order_release);
+    nextMark = (nextMark + 1) % kRowMarks;
+    lastRow = row;
+  }
+}
+
+void SDLCALL fillBuffer(void* /*user*/, Uint8* stream, int length) {
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  const int frames = length / 4;
+  if (restartRequested) {
+    restartRequested = false;
+    current = requested;
+    framesRendered = 0;
+    clearMarks();
+    if (current != nullptr) {
+      songRewind(current);
+    }
+    heardSong.store(current, std::memory_order_release);
+  } else if (requested != current) {
+    current = requested;  // stopped
+  }
+  // What was handed over before this call is still queued in the device: that is what is heard now.
+  const uint32_t heard = framesRendered - static_cast<uint32_t>(latencyFrames);
+  int done = 0;
+  while (done < frames) {
+    const int slice = frames - done < kSliceFrames ? frames - done : kSliceFrames;
+    if (current != nullptr) {
+      const int delivered = songRender(current, out + 2 * done, slice);
+      markRow(framesRendered + static_cast<uint32_t>(done), songRow(current));
+      if (delivered < slice) {
+        current = nullptr;
+      }
+    } else {
+      std::memset(out + 2 * done, 0, sizeof(int16_t) * 2 * static_cast<size_t>(slice));
+    }
+    done += slice;
+  }
+  heardClock.store(static_cast<uint64_t>(heard) << 32 | microsecondsNow(), std::memory_order_release);
+  framesRendered += static_cast<uint32_t>(frames);
+}
+
+}  // namespace
+
+bool audioOutputOpen(int mixRate) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    return false;
+  }
+  requested = nullptr;
+  restartRequested = false;
+  current = nullptr;
+  heardSong.store(nullptr);
+  heardClock.store(0);
+  clearMarks();
+  SDL_AudioSpec want{};
+  want.freq = mixRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = fillBuffer;
+  SDL_AudioSpec have{};
+  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  deviceRate = have.freq;
+  latencyFrames = have.samples;
+  SDL_PauseAudioDevice(device, 0);  // takes the device lock: the callback sees everything set above
+  return true;
+}
+
+void audioOutputClose() {
+  SDL_CloseAudioDevice(device);  // waits for the callback to finish
+  device = 0;
+  requested = nullptr;
+  current = nullptr;
+  heardSong.store(nullptr);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void audioOutputPlay(Song* song) {
+  SDL_LockAudioDevice(device);
+  requested = song;
+  restartRequested = true;
+  SDL_UnlockAudioDevice(device);
+}
+
+void audioOutputStop(Song* song) {
+  SDL_LockAudioDevice(device);
+  if (requested == song) {
+    requested = nullptr;
+  }
+  // The callback runs only with the lock held: it has finished, and the next one sees the change.
+  SDL_UnlockAudioDevice(device);
+}
+
+void audioOutputForget(Song* song) {
+  audioOutputStop(song);
+  const Song* expected = song;
+  heardSong.compare_exchange_strong(expected, nullptr);
+}
+
+int audioOutputRow(const Song* song) {
+  if (song != heardSong.load(std::memory_order_acquire)) {
+    return 0;
+  }
+  const uint64_t clock = heardClock.load(std::memory_order_acquire);
+  // Move on from the callback's moment by the time since, but never beyond what it has rendered.
+  uint32_t elapsed = static_cast<uint32_t>(microsecondsNow() - static_cast<uint32_t>(clock));
+  const uint32_t limit = static_cast<uint32_t>(latencyFrames) * 1000000u / static_cast<uint32_t>(deviceRate);
+  elapsed = elapsed > limit ? limit : elapsed;
+  const uint32_t heard = static_cast<uint32_t>(clock >> 32) +
+                         static_cast<uint32_t>(static_cast<uint64_t>(elapsed) * deviceRate / 1000000u);
+  // The heard row is that of the youngest mark at or before the heard frame (before any: row 0).
+  int row = 0;
+  int32_t youngest = INT32_MAX;
+  for (const std::atomic<uint64_t>& slot : rowMarks) {
+    const uint64_t mark = slot.load(std::memory_order_acquire);
+    // Signed distance back from the heard frame, since frames wrap modulo 2^32.
+    const int32_t age = static_cast<int32_t>(heard - static_cast<uint32_t>(mark >> 32));
+    if (mark != kNoMark && age >= 0 && age < youngest) {
+      youngest = age;
+      row = static_cast<int>(mark & 0xffffffffu);
+    }
+  }
+  return row;
+}
