@@ -44,7 +44,7 @@ struct Capture {
 
   Progress progress;
   int64_t framesRendered = 0;
-  int64_t framesWritten = 0;
+  int64_t framesWritten = 0;  // frames of the window presented, whether or not a file wants them
   int64_t lastFrameSeen = -1;
   int64_t samplesSeen = 0;     // sound frames the sink has had since the song started
   int64_t samplesWritten = 0;  // of those, inside the window
@@ -98,10 +98,19 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
   return frame.index < c->endFrame && !c->failed && !interruptRequested;
 }
 
+// Frame k reads k / fps, and the song is rendered up to that instant before the frame is drawn,
+// so that the row the music reports is the row heard at the frame's time.
+double clockWithSound(int64_t frame, void* user) {
+  auto* c = static_cast<Capture*>(user);
+  offlineAudioAdvanceTo(sampleAtFrame(frame, c->options->fps));
+  return static_cast<double>(frame) / c->options->fps;
+}
+
 void onSound(const int16_t* interleaved, int frames, void* user) {
   auto* c = static_cast<Capture*>(user);
-  int64_t start = c->samplesSeen;
-  c->samplesSeen += frames;
+  // The position counts from the song's start and moves on after the sink returns.
+  int64_t start = offlineAudioPosition();
+  c->samplesSeen = start + frames;
   int64_t from = start > c->firstSample ? start : c->firstSample;
   int64_t to = c->samplesSeen < c->endSample ? c->samplesSeen : c->endSample;
   if (from >= to || c->failed) return;
@@ -184,6 +193,7 @@ int runCapture(const CaptureOptions& options) {
   }
 
   headlessSetFrameRate(fps);
+  headlessSetFrameClock(clockWithSound, &c);
   headlessSetPresentHook(onPresent, &c);
   offlineAudioSetSink(onSound, &c);
   int64_t framesToRender = c.endFrame < demoEndFrame ? c.endFrame + 1 : demoEndFrame;
@@ -222,7 +232,11 @@ int runCapture(const CaptureOptions& options) {
     std::fprintf(stderr, "velmora-capture: %s\n", c.error);
     code = 1;
   }
-  if (code == 0) progressFinish(&c.progress, c.framesRendered, c.framesWritten, c.firstFrame);
+  if (code == 0) {
+    WrittenWindow written{c.firstFrame, c.framesWritten, options.pngDir || options.videoPath,
+                          options.wavPath || options.videoPath};
+    progressFinish(&c.progress, c.framesRendered, written);
+  }
   std::free(c.converted);
   c.converted = nullptr;
   return code;

@@ -34,18 +34,21 @@ void formatProgressLine(char* out, size_t size, int64_t frameIndex, int64_t tota
                 frameIndex, totalFrames, static_cast<double>(frameIndex) / fps, rate, left);
 }
 
-void formatSummaryLine(char* out, size_t size, int64_t framesRendered, int64_t framesWritten,
-                       int64_t firstWritten, int fps, double setupSeconds, double elapsedSeconds) {
+void formatSummaryLine(char* out, size_t size, int64_t framesRendered, const WrittenWindow& written,
+                       int fps, double setupSeconds, double elapsedSeconds) {
   double rate = elapsedSeconds > 0.0 ? framesRendered / elapsedSeconds : 0.0;
   int n = std::snprintf(out, size,
                         "rendered %" PRId64 " frames in %.2f s after %.2f s of set-up: %.0f frames "
                         "per second, %.1fx real time",
                         framesRendered, elapsedSeconds, setupSeconds, rate, rate / fps);
   if (n < 0 || static_cast<size_t>(n) >= size) return;
-  if (framesWritten > 0) {
-    std::snprintf(out + n, size - n, "; wrote %" PRId64 " frames (%.3f s to %.3f s)", framesWritten,
-                  static_cast<double>(firstWritten) / fps,
-                  static_cast<double>(firstWritten + framesWritten) / fps);
+  double from = static_cast<double>(written.first) / fps;
+  double to = static_cast<double>(written.first + written.count) / fps;
+  if (written.frames) {
+    std::snprintf(out + n, size - n, "; wrote %" PRId64 " frames%s (%.3f s to %.3f s)", written.count,
+                  written.sound ? " and their sound" : "", from, to);
+  } else if (written.sound) {
+    std::snprintf(out + n, size - n, "; wrote the sound of %.3f s to %.3f s", from, to);
   } else {
     std::snprintf(out + n, size - n, "; wrote nothing");
   }
@@ -79,12 +82,11 @@ void progressFrame(Progress* progress, int64_t frameIndex) {
   progress->drawn = true;
 }
 
-void progressFinish(Progress* progress, int64_t framesRendered, int64_t framesWritten,
-                    int64_t firstWritten) {
+void progressFinish(Progress* progress, int64_t framesRendered, const WrittenWindow& written) {
   if (progress->drawn) std::fprintf(progress->out, "\r\x1b[K");
   char line[256];
-  formatSummaryLine(line, sizeof line, framesRendered, framesWritten, firstWritten, progress->fps,
-                    progress->setupSeconds, secondsSince(progress->start));
+  formatSummaryLine(line, sizeof line, framesRendered, written, progress->fps, progress->setupSeconds,
+                    secondsSince(progress->start));
   std::fprintf(progress->out, "velmora-capture: %s\n", line);
   std::fflush(progress->out);
 }

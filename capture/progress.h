@@ -24,15 +24,22 @@ void progressStart(Progress* progress, FILE* out, bool terminal, int fps, int64_
 // times a second at most.
 void progressFrame(Progress* progress, int64_t frameIndex);
 
+// What a run wrote: the window of frames [first, first + count), as frames, as sound, or both.
+struct WrittenWindow {
+  int64_t first = 0;
+  int64_t count = 0;
+  bool frames = false;
+  bool sound = false;
+};
+
 // Clears the bar and prints the summary line.
-void progressFinish(Progress* progress, int64_t framesRendered, int64_t framesWritten,
-                    int64_t firstWritten);
+void progressFinish(Progress* progress, int64_t framesRendered, const WrittenWindow& written);
 
 // The bar's text, without the leading carriage return: frame, song time, speed, time left.
 void formatProgressLine(char* out, size_t size, int64_t frameIndex, int64_t totalFrames, int fps,
                         double elapsedSeconds);
 
 // "rendered N frames in S s after U s of set-up: F frames per second, R x real time; wrote W
-// frames (A s to B s)".
-void formatSummaryLine(char* out, size_t size, int64_t framesRendered, int64_t framesWritten,
-                       int64_t firstWritten, int fps, double setupSeconds, double elapsedSeconds);
+// frames and their sound (A s to B s)".
+void formatSummaryLine(char* out, size_t size, int64_t framesRendered, const WrittenWindow& written,
+                       int fps, double setupSeconds, double elapsedSeconds);

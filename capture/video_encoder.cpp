@@ -21,8 +21,8 @@ extern "C" {
 
 namespace {
 
-// x264 "faster" keeps a whole-demo capture well above ten times real time at 640 x 480 while
-// CRF 16 leaves the grain and the thin lines intact.
+// x264's "veryfast" keeps pace with the renderer at 640 x 480 on a few cores, and CRF 18 keeps
+// the thin lines and the flicker without a visible loss.
 constexpr const char* kH264Preset = "veryfast";
 constexpr const char* kH264Crf = "18";
 constexpr int64_t kAacBitRate = 256000;

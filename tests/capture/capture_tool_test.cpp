@@ -122,7 +122,7 @@ TEST(CaptureTool, WindowsAreRepeatableAndCutAtTheirFramesAndSamples) {
     std::string png = dir.file(run);
     RunResult r = runTool({"--from", "1", "--to", "1.25", "--png", png, "--wav", png + ".wav"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_NE(r.errors.find("wrote 15 frames (1.000 s to 1.250 s)"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("wrote 15 frames and their sound (1.000 s to 1.250 s)"), std::string::npos) << r.errors;
   }
   RunResult whole = runTool({"--to", "1.25", "--png", dir.file("whole"), "--wav", dir.file("whole.wav")}, dir);
   ASSERT_EQ(whole.exitCode, 0) << whole.errors;
