@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
-#   ./build.sh play   build and play the demo
+#   ./build.sh play   build and play the demo (on a machine with no display it says so)
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -35,18 +35,17 @@ run_tests() {
 case "${1:-}" in
   play)
     install_packages
-    configure_and_build build -DCMAKE_BUILD_TYPE=Release
-    # With no display to play on, the capture tool renders the same demo into a file instead.
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -x build/velmora-capture ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      # No display to play on: the capture tool renders the same demo into a video file instead.
+      cmake --build build -j "$jobs" --target velmora-capture
       mkdir -p out
-      echo "no display: capturing the demo to out/velmora.mp4 instead" >&2
+      echo "no display here (neither DISPLAY nor WAYLAND_DISPLAY is set): rendering the demo to out/velmora.mp4" >&2
       exec build/velmora-capture --video out/velmora.mp4
     fi
-    if [ -x build/velmora ]; then
-      exec build/velmora
-    fi
-    echo "the demo executable is not built yet" >&2
-    exit 1
+    cmake --build build -j "$jobs" --target velmora
+    echo "playing: Escape ends the demo, holding P holds the picture"
+    exec build/velmora
     ;;
   test)
     install_packages

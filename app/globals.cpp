@@ -6,4 +6,7 @@ Screen screen;
 Image picture;
 // Runs between picture's construction and the next object's: the scenes' set-ups find it allocated.
 static const bool pictureAllocated = (picture.allocate(kPictureWidth, kPictureHeight), true);
+Font font;
 Image titleImage;
+
+Song* song = nullptr;

@@ -1,15 +1,22 @@
 // The driver's global objects, constructed before main in the order they are listed here.
 #pragma once
 
+#include "gfx2d/font.h"
 #include "gfx2d/image.h"
+#include "audio/music.h"
 #include "platform/screen.h"
 
 // The display, closed until start-up opens it.
 extern Screen screen;
 // The 640 x 320 frame every scene draws into; allocated before any code of the driver runs.
 extern Image picture;
+// The proportional font cut from the embedded glyph sheet at start-up; empty until then.
+extern Font font;
 // The rendered music title: made by the opening scene's set-up, drawn again by the finale.
 extern Image titleImage;
+
+// The loaded module, from start-up to teardown; the finale stops it in its last row.
+extern Song* song;
 
 constexpr int32_t kPictureWidth = 640;
 constexpr int32_t kPictureHeight = 320;

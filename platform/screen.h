@@ -20,18 +20,3 @@ class Screen {
   void present(const Image* image, const ClipRect& sourceRect, Vec2 position);
   void close();
 };
-
-// Copies h rows of w 32-bit pixels, all four bytes of each; w >= 1 and h >= 1.
-void copyRectScalar(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
-                    int32_t h);
-#if defined(__SSE2__)
-void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
-                  int32_t h);
-#endif
-// The fastest of the two this machine has.
-void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
-              int32_t h);
-
-// The 24-bit display path: blue, green and red bytes of each pixel, the fourth byte dropped.
-void copyRectTo24(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
-                  int32_t h);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/offline.h"
 #include "platform/xp.h"
 
 namespace {
@@ -78,7 +79,13 @@ int xp_timer_init() {
   return 0;
 }
 
-double xp_timer_seconds() { return timeOfFrame(framesSinceZero); }
+// The song follows the clock: before a frame's scene asks for the row, the audio is rendered up to
+// the frame's time, in whole samples counted from the song's start (735 a frame at 60 fps).
+double xp_timer_seconds() {
+  double now = timeOfFrame(framesSinceZero);
+  if (now > 0.0) offlineAudioAdvanceTo(std::llround(now * 44100.0));
+  return now;
+}
 
 void xp_timer_reset() { framesSinceZero = 0; }
 

@@ -15,7 +15,8 @@ struct HeadlessFrame {
   double time;           // the clock reading this frame was drawn at
 };
 
-// Frame k (counted from the clock's last zero) reads k / fps seconds: the default, at 60 fps.
+// Frame k (counted from the clock's last zero) reads k / fps seconds: the default, at 60 fps. Each
+// reading first renders the offline song up to round(reading * 44100) samples since it started.
 void headlessSetFrameRate(int fps);
 // Frame k reads timeOfFrame(k, user) instead; readings should not decrease.
 void headlessSetFrameClock(double (*timeOfFrame)(int64_t frame, void* user), void* user);

@@ -96,9 +96,10 @@ int closeDisplay(void*) {
 }  // namespace
 
 void showNewFrame() {
-  if (texture == nullptr) return;
-  // Cleared before the copy: a frame finished during it queues the next event.
+  // Cleared before the copy, and even with no texture: a frame finished meanwhile queues the next
+  // event, and a display opened later is not left waiting on an event already handled.
   framePending = false;
+  if (texture == nullptr) return;
   {
     std::lock_guard<std::mutex> lock(surfaceMutex);
     uploadSurface();

@@ -37,7 +37,7 @@ void sceneA(Image* p, float t, float r, float g, float d, int32_t v) { record(0,
 void sceneB(Image* p, float t, float r, float g, float d, int32_t v) { record(1, p, t, r, g, d, v); }
 
 double frameClock(int64_t frame, void*) {
-  return frame < int64_t(frameTimes.size()) ? frameTimes[frame] : 1.0e6;
+  return frame < int64_t(frameTimes.size()) ? frameTimes[frame] : 10.0;
 }
 
 bool onPresent(const HeadlessFrame& frame, void*) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/copy_rect.h"
 #include "platform/xp.h"
 
 // The display this test gives Screen: memory with a guard band around it and counters for every

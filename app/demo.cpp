@@ -1,0 +1,76 @@
+// The driver: start-up in its fixed order, the song after a two-second wait, the frame loop,
+// teardown. Closing the display and the window is left to the platform's exit handler.
+#include "app/demo.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "app/frame_loop.h"
+#include "app/globals.h"
+#include "app/timeline.h"
+#include "assets/embedded.h"
+#include "audio/music.h"
+#include "platform/xp.h"
+
+namespace {
+
+constexpr int32_t kGlyphSheetWidth = 512;
+constexpr int32_t kGlyphSheetHeight = 289;
+constexpr uint32_t kLeadInMilliseconds = 2000;
+
+// The scenes' set-ups, once each, in this order: they draw text with the font, and two of them
+// share the C library's random sequence, so the order fixes what they make.
+void setUpScenes() {}
+
+}  // namespace
+
+bool initSystems() {
+  FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
+  if (!FSOUND_Init(44100, 32, 0)) {
+    std::fprintf(stderr, "velmora: the sound system did not start (no audio output could be opened)\n");
+    return false;
+  }
+  song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData));
+  if (song == nullptr) {
+    std::fprintf(stderr, "velmora: the embedded music module did not load\n");
+    return false;
+  }
+  if (!screen.open(kScreenWidth, kScreenHeight)) {
+    xp_message("screen.open() failed");
+    return false;
+  }
+  if (xp_timer_init() == -1) {
+    xp_message("xp_timer_init() failed");
+    return false;
+  }
+  if (xp_keyboard_init(onKey) == -1) {
+    xp_message("xp_keyboard_init() failed");
+    return false;
+  }
+  return true;
+}
+
+int runDemo() {
+  assert(glyphSheetBitsSize == unsigned long(kGlyphSheetWidth) * kGlyphSheetHeight / 8);
+  Image sheet;
+  expandBitmap(&sheet, glyphSheetBits, kGlyphSheetWidth, kGlyphSheetHeight);
+  font.build(sheet);
+  prepareTimeline(&timeline);
+  setUpScenes();
+  if (!initSystems()) {
+    sheet.release();
+    return -1;
+  }
+
+  xp_sleep(kLeadInMilliseconds);
+  FMUSIC_PlaySong(song);
+  xp_timer_reset();
+  lastTime = 0.0f;
+  demoTime = 0.0f;
+  if (!quitRequested) runFrameLoop(&timeline);
+
+  FMUSIC_FreeSong(song);
+  FSOUND_Close();
+  sheet.release();
+  return 0;
+}

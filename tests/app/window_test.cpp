@@ -1,0 +1,339 @@
+// The demo executable in a real window under Xvfb, driven with xdotool and seen through xwd: the
+// letterboxed picture, P holding it, Escape ending the run, and the start-up failures.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous: CI machines are slow and the sanitizer build slower still; every wait polls.
+constexpr double kStartTimeout = 30.0;
+constexpr double kChangeTimeout = 15.0;
+
+const std::string kDemo = std::string(VELMORA_BINARY_DIR) + "/velmora";
+
+// The environment of this process with some variables removed and others set.
+std::vector<std::string> environmentWith(const std::vector<std::string>& set,
+                                         const std::vector<std::string>& removed) {
+  std::vector<std::string> out;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool drop = false;
+    for (const std::string& r : removed) drop = drop || name == r;
+    for (const std::string& s : set) drop = drop || name == s.substr(0, s.find('='));
+    if (!drop) out.push_back(entry);
+  }
+  out.insert(out.end(), set.begin(), set.end());
+  return out;
+}
+
+// Starts argv with the given environment; standard output and error go to the file errors (or are
+// discarded). Returns the pid, or -1.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& errors = "/dev/null") {
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
+}
+
+// Waits up to timeout seconds for pid to end; its exit code, 128 + signal, or -1 if still running.
+int waitFor(pid_t pid, double timeout) {
+  auto deadline = Clock::now() + std::chrono::duration<double>(timeout);
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (Clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// Runs a command to its end and returns its standard output.
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The root window's pixels as 0x00RRGGBB, from xwd's dump (a big-endian header of 25 words, the
+// window name, the colour map, then rows of pixels in the byte order the header gives).
+struct Screenshot {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+  bool rowsAre(int top, int bottom, bool black) const {
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if ((at(x, y) == 0) != black) return false;
+      }
+    }
+    return true;
+  }
+  bool samePicture(const Screenshot& other) const { return pixels == other.pixels; }
+};
+
+uint32_t bigEndian(const std::string& data, size_t offset) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data()) + offset;
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool takeScreenshot(const std::string& display, Screenshot* shot) {
+  std::string dump = capture("xwd -root -silent -display " + display + " 2>/dev/null");
+  if (dump.size() < 100) return false;
+  uint32_t headerSize = bigEndian(dump, 0);
+  uint32_t width = bigEndian(dump, 16), height = bigEndian(dump, 20);
+  uint32_t byteOrder = bigEndian(dump, 28), bitsPerPixel = bigEndian(dump, 44);
+  uint32_t bytesPerLine = bigEndian(dump, 48), colours = bigEndian(dump, 76);
+  size_t start = headerSize + size_t(colours) * 12;
+  if (bitsPerPixel != 32 || dump.size() < start + size_t(bytesPerLine) * height) return false;
+  shot->width = int(width);
+  shot->height = int(height);
+  shot->pixels.resize(size_t(width) * height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p =
+          reinterpret_cast<const unsigned char*>(dump.data()) + start + y * bytesPerLine + 4 * x;
+      uint32_t value = byteOrder == 0 ? uint32_t(p[0]) | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24
+                                      : uint32_t(p[3]) | p[2] << 8 | p[1] << 16 | uint32_t(p[0]) << 24;
+      shot->pixels[size_t(y) * width + x] = value & 0x00FFFFFFu;
+    }
+  }
+  return true;
+}
+
+// Polls until predicate(screenshot) holds; false at the deadline.
+template <typename Predicate>
+bool screenshotUntil(const std::string& display, double timeout, Screenshot* shot, Predicate predicate) {
+  auto deadline = Clock::now() + std::chrono::duration<double>(timeout);
+  while (Clock::now() < deadline) {
+    if (takeScreenshot(display, shot) && predicate(*shot)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool hasDemoWindow(const std::string& display) {
+  return !capture("DISPLAY=" + display + " xdotool search --name '^Velmora$' 2>/dev/null").empty();
+}
+
+void xdotool(const std::string& display, const std::string& arguments) {
+  std::string command = "DISPLAY=" + display + " xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// One Xvfb server at 640 x 480 for the test, on a display number it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     "640x480x24", "-nolisten", "tcp"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (pid_ > 0 && poll(&ready, 1, int(kStartTimeout * 1000)) == 1) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~Xvfb() { stop(pid_); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct DemoWindowTest : testing::Test {
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+      ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
+          << tool << " is missing (tools/debian-packages.txt lists it)";
+    }
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    errors = testing::TempDir() + "velmora_window_test_" + std::to_string(getpid()) + ".txt";
+  }
+  void TearDown() override {
+    stop(demo);
+    std::remove(errors.c_str());
+  }
+
+  // Starts the demo on the test's display with the dummy audio driver.
+  void startDemo(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> set = extra;
+    set.push_back("DISPLAY=" + xvfb.display());
+    // The dummy driver gives an audio device on machines with no sound card.
+    bool audioGiven = false;
+    for (const std::string& e : extra) audioGiven = audioGiven || e.rfind("SDL_AUDIODRIVER=", 0) == 0;
+    if (!audioGiven) set.push_back("SDL_AUDIODRIVER=dummy");
+    demo = spawn({kDemo}, environmentWith(set, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}), errors);
+    ASSERT_GT(demo, 0);
+  }
+
+  // Waits for the window and for the first picture in rows 80-399.
+  void waitForPicture(Screenshot* shot) {
+    auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
+    while (!hasDemoWindow(xvfb.display())) {
+      ASSERT_LT(Clock::now(), deadline) << "no window named Velmora\n" << readFile(errors);
+      ASSERT_EQ(waitFor(demo, 0.05), -1) << "the demo ended early\n" << readFile(errors);
+    }
+    ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, shot, [](const Screenshot& s) {
+      return s.width == 640 && s.height == 480 && s.rowsAre(80, 80, false);
+    })) << "no picture at row 80\n" << readFile(errors);
+  }
+
+  Xvfb xvfb;
+  pid_t demo = -1;
+  std::string errors;
+};
+
+}  // namespace
+
+TEST_F(DemoWindowTest, PictureIsLetterboxedHeldByPAndEndedByEscape) {
+  startDemo();
+  Screenshot first;
+  waitForPicture(&first);
+  EXPECT_TRUE(first.rowsAre(0, 79, true)) << "rows above the picture are not black";
+  EXPECT_TRUE(first.rowsAre(400, 479, true)) << "rows below the picture are not black";
+  EXPECT_TRUE(first.rowsAre(80, 399, false)) << "the picture does not fill rows 80-399";
+
+  Screenshot moved;
+  EXPECT_TRUE(screenshotUntil(xvfb.display(), kChangeTimeout, &moved,
+                              [&](const Screenshot& s) { return !s.samePicture(first); }))
+      << "the picture does not move";
+
+  // Held past the auto-repeat delay, P keeps the picture still: repeats must not toggle it back.
+  xdotool(xvfb.display(), "keydown p");
+  auto pressed = Clock::now();
+  Screenshot held, still;
+  ASSERT_TRUE(takeScreenshot(xvfb.display(), &held));
+  // A frame already being drawn at the press may still arrive; wait for two equal looks.
+  ASSERT_TRUE(screenshotUntil(xvfb.display(), kChangeTimeout, &still, [&](const Screenshot& s) {
+    bool same = s.samePicture(held);
+    held = s;
+    return same;
+  }));
+  std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1500));
+  ASSERT_TRUE(takeScreenshot(xvfb.display(), &still));
+  EXPECT_TRUE(still.samePicture(held)) << "the picture moved while P was held";
+  xdotool(xvfb.display(), "keyup p");
+  Screenshot resumed;
+  EXPECT_TRUE(screenshotUntil(xvfb.display(), kChangeTimeout, &resumed,
+                              [&](const Screenshot& s) { return !s.samePicture(held); }))
+      << "the picture did not move again after P was released";
+
+  xdotool(xvfb.display(), "key Escape");
+  EXPECT_EQ(waitFor(demo, kStartTimeout), 0) << readFile(errors);
+  demo = -1;
+}
+
+TEST_F(DemoWindowTest, AutoRepeatedEscapeClosesAtOnce) {
+  startDemo();
+  Screenshot shot;
+  waitForPicture(&shot);
+  // While P is held the loop only spins, so the first Escape press cannot end the run: only the
+  // window closing on the repeated Escape can.
+  xdotool(xvfb.display(), "keydown p");
+  xdotool(xvfb.display(), "keydown Escape");
+  int code = waitFor(demo, kChangeTimeout);
+  demo = code == -1 ? demo : -1;
+  EXPECT_EQ(code, 0) << readFile(errors);
+  xdotool(xvfb.display(), "keyup Escape keyup p");
+}
+
+TEST_F(DemoWindowTest, NoAudioDeviceEndsWithoutAWindowAndSaysWhy) {
+  startDemo({"SDL_AUDIODRIVER=no-such-driver"});
+  int code = -1;
+  bool windowSeen = false;
+  auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
+  while (code == -1 && Clock::now() < deadline) {
+    windowSeen = windowSeen || hasDemoWindow(xvfb.display());
+    code = waitFor(demo, 0.02);
+  }
+  if (code != -1) demo = -1;
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -1) << "still running";
+  EXPECT_FALSE(windowSeen);
+  std::string text = readFile(errors);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("sound"), std::string::npos) << text;
+}
+
+TEST(DemoStartUp, NoDisplayShowsTheScreenMessageAndFails) {
+  std::string errors = testing::TempDir() + "velmora_no_display_" + std::to_string(getpid()) + ".txt";
+  std::vector<std::string> env = environmentWith({"SDL_AUDIODRIVER=dummy"},
+                                                 {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  pid_t demo = spawn({kDemo}, env, errors);
+  ASSERT_GT(demo, 0);
+  int code = waitFor(demo, kStartTimeout);
+  if (code == -1) stop(demo);
+  EXPECT_NE(code, 0);
+  EXPECT_NE(code, -1) << "still running";
+  std::string text = readFile(errors);
+  EXPECT_NE(text.find("screen.open() failed\n"), std::string::npos) << text;
+  std::remove(errors.c_str());
+}
