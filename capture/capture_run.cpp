@@ -98,14 +98,6 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
   return frame.index < c->endFrame && !c->failed && !interruptRequested;
 }
 
-// Frame k reads k / fps, and the song is rendered up to that instant before the frame is drawn,
-// so that the row the music reports is the row heard at the frame's time.
-double clockWithSound(int64_t frame, void* user) {
-  auto* c = static_cast<Capture*>(user);
-  offlineAudioAdvanceTo(sampleAtFrame(frame, c->options->fps));
-  return static_cast<double>(frame) / c->options->fps;
-}
-
 void onSound(const int16_t* interleaved, int frames, void* user) {
   auto* c = static_cast<Capture*>(user);
   // The position counts from the song's start and moves on after the sink returns.
@@ -193,7 +185,6 @@ int runCapture(const CaptureOptions& options) {
   }
 
   headlessSetFrameRate(fps);
-  headlessSetFrameClock(clockWithSound, &c);
   headlessSetPresentHook(onPresent, &c);
   offlineAudioSetSink(onSound, &c);
   int64_t framesToRender = c.endFrame < demoEndFrame ? c.endFrame + 1 : demoEndFrame;

@@ -9,7 +9,8 @@
 constexpr int kCaptureSampleRate = 44100;
 
 // The sound sample (counted from the song's start) at which frame k begins: the clock reads
-// k / fps there, and the song is rendered up to the cumulative round(t * 44100).
+// k / fps there, and the headless back end renders the song up to round(k / fps * 44100) before
+// the frame is drawn.
 int64_t sampleAtFrame(int64_t frame, int fps);
 
 // Runs the demo once with options (already parsed and checked) and returns the process's exit
