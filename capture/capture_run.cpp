@@ -83,7 +83,8 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
     int pitch = 0;
     const uint32_t* pixels = screenPixels(c, frame, &pitch);
     char error[512];
-    if (c->png && !pngWriteFrame(&c->pngWriter, frame.index, pixels, pitch, error, sizeof error)) {
+    if (c->png && !pngWriteFrame(&c->pngWriter, frame.index, frame.time, pixels, pitch, error,
+                                    sizeof error)) {
       fail(c, error);
     }
     if (c->video) {

@@ -35,7 +35,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // Kept apart from anything with a destructor: libpng reports errors by longjmp.
 bool encode(FILE* file, const uint32_t* pixels, int width, int height, int pitch, int scale,
-            uint8_t* row, PngErrorSink* sink) {
+            uint8_t* row, const char* songTime, PngErrorSink* sink) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, onPngError, onPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -49,6 +49,13 @@ bool encode(FILE* file, const uint32_t* pixels, int width, int height, int pitch
   png_set_IHDR(png, info, static_cast<png_uint_32>(width * scale),
                static_cast<png_uint_32>(height * scale), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_text text{};
+  if (songTime) {
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*>("Song time");
+    text.text = const_cast<char*>(songTime);
+    png_set_text(png, info, &text, 1);
+  }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
@@ -64,7 +71,7 @@ bool encode(FILE* file, const uint32_t* pixels, int width, int height, int pitch
 }  // namespace
 
 bool writePngFile(const char* path, const uint32_t* pixels, int width, int height, int pitch,
-                  int scale, uint8_t* row, char* error, int errorSize) {
+                  int scale, uint8_t* row, const char* songTime, char* error, int errorSize) {
   char temporary[kMaxPathLength];
   if (!temporaryPathFor(path, temporary, sizeof temporary)) {
     describeFileError(error, errorSize, "frame", path, ENAMETOOLONG);
@@ -76,7 +83,7 @@ bool writePngFile(const char* path, const uint32_t* pixels, int width, int heigh
     return false;
   }
   PngErrorSink sink{};
-  bool encoded = encode(file, pixels, width, height, pitch, scale, row, &sink);
+  bool encoded = encode(file, pixels, width, height, pitch, scale, row, songTime, &sink);
   int writeErrno = std::ferror(file) ? errno : 0;
   bool closed = std::fclose(file) == 0;
   if (!closed && writeErrno == 0) writeErrno = errno;
@@ -138,13 +145,15 @@ bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, in
   return true;
 }
 
-bool pngWriteFrame(PngWriter* writer, int64_t frameIndex, const uint32_t* pixels, int pitch,
-                   char* error, int errorSize) {
+bool pngWriteFrame(PngWriter* writer, int64_t frameIndex, double songTime, const uint32_t* pixels,
+                   int pitch, char* error, int errorSize) {
   char path[kMaxPathLength];
   formatMessage(path, sizeof path, "%s/frame-%06lld.png", writer->dir,
                 static_cast<long long>(frameIndex));
+  char time[48];
+  formatMessage(time, sizeof time, "%.6f s", songTime);
   if (!writePngFile(path, pixels, writer->width, writer->height, pitch, writer->scale, writer->row,
-                    error, errorSize)) {
+                    time, error, errorSize)) {
     return false;
   }
   ++writer->framesWritten;

@@ -54,10 +54,11 @@ void BM_PngFrame(benchmark::State& state) {
   int64_t k = 0;
   for (auto _ : state) {
     // A handful of names, rewritten: the file system's cost stays that of a few files.
-    if (!pngWriteFrame(&writer, k++ % 8, screen.data(), kWidth * 4, error, sizeof error)) {
+    if (!pngWriteFrame(&writer, k % 8, k / 60.0, screen.data(), kWidth * 4, error, sizeof error)) {
       state.SkipWithError(error);
       break;
     }
+    ++k;
   }
   pngWriterClose(&writer);
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),

@@ -131,6 +131,12 @@ TEST(CaptureTool, WindowsAreRepeatableAndCutAtTheirFramesAndSamples) {
   ASSERT_EQ(listDir(dir.path / "a"), frameNames(60, 75));
   ASSERT_EQ(listDir(dir.path / "b"), frameNames(60, 75));
   ASSERT_EQ(listDir(dir.path / "whole"), frameNames(0, 75));
+  // Each frame records the clock reading it was drawn at: frame k at k / 60.
+  for (int k : {0, 1, 59, 74}) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%.6f s", k / 60.0);
+    EXPECT_EQ(pngSongTime((dir.path / "whole" / frameNames(k, k + 1)[0]).string()), expected);
+  }
   for (const std::string& name : frameNames(60, 75)) {
     std::vector<uint8_t> a = readBytes((dir.path / "a" / name).string());
     EXPECT_GT(a.size(), 100u);

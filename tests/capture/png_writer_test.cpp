@@ -38,13 +38,15 @@ TEST(PngWriter, FramesHoldTheScreenExactlyUnderTheirFrameNumber) {
       << error;
   for (int k : {0, 7, 123456}) {
     std::vector<uint32_t> screen = syntheticScreen(k);
-    ASSERT_TRUE(pngWriteFrame(&writer, k, screen.data(), 640 * 4, error, sizeof error)) << error;
+    ASSERT_TRUE(pngWriteFrame(&writer, k, k / 60.0, screen.data(), 640 * 4, error, sizeof error)) << error;
   }
   pngWriterClose(&writer);
   EXPECT_EQ(writer.framesWritten, 3);
   // Only finished frames, no temporary names or probe files left behind.
   EXPECT_EQ(listDir(dir.path / "frames"),
             (std::vector<std::string>{"frame-000000.png", "frame-000007.png", "frame-123456.png"}));
+  EXPECT_EQ(pngSongTime(dir.file("frames/frame-000007.png")), "0.116667 s");
+  EXPECT_EQ(pngSongTime(dir.file("frames/frame-123456.png")), "2057.600000 s");
   Decoded d = readPng(dir.file("frames/frame-000007.png"));
   ASSERT_TRUE(d.ok);
   ASSERT_EQ(d.width, 640);
@@ -67,7 +69,7 @@ TEST(PngWriter, ScaleRepeatsEachPixelAndHonoursThePitch) {
   char error[256] = {};
   std::string path = dir.file("scaled.png");
   ASSERT_TRUE(writePngFile(path.c_str(), screen.data(), width, height, pitchPixels * 4, scale,
-                           row.data(), error, sizeof error))
+                           row.data(), nullptr, error, sizeof error))
       << error;
   Decoded d = readPng(path);
   ASSERT_TRUE(d.ok);

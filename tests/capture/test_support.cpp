@@ -1,7 +1,10 @@
 // Scratch directories and synthetic screens for the capture tests.
 #include "test_support.h"
 
+#include <png.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -43,4 +46,41 @@ std::vector<std::string> listDir(const std::filesystem::path& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+namespace {
+
+// Kept apart from anything with a destructor: libpng reports errors by longjmp.
+bool readSongTime(FILE* file, char* out, size_t size) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_textp texts = nullptr;
+  int count = png_get_text(png, info, &texts, nullptr);
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    if (std::string(texts[i].key) == "Song time") {
+      std::snprintf(out, size, "%s", texts[i].text);
+      found = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return found;
+}
+
+}  // namespace
+
+std::string pngSongTime(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  char text[64] = {};
+  bool found = readSongTime(file, text, sizeof text);
+  std::fclose(file);
+  return found ? text : "";
 }

@@ -20,5 +20,8 @@ std::vector<uint32_t> syntheticScreen(int frame, int width = 640, int height = 4
 
 std::vector<uint8_t> readBytes(const std::string& path);
 
+// The "Song time" text of a PNG file, empty when it has none or cannot be read.
+std::string pngSongTime(const std::string& path);
+
 // Names in dir, sorted.
 std::vector<std::string> listDir(const std::filesystem::path& dir);
