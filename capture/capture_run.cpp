@@ -7,7 +7,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/demo.h"
@@ -40,14 +39,11 @@ struct Capture {
   PngWriter pngWriter;
   WavWriter wavWriter;
   VideoWriter videoWriter;
-  uint32_t* converted = nullptr;  // a 24-bit display's frame as 0x00RRGGBB words
 
   Progress progress;
   int64_t framesRendered = 0;
   int64_t framesWritten = 0;  // frames of the window presented, whether or not a file wants them
-  int64_t lastFrameSeen = -1;
-  int64_t samplesSeen = 0;     // sound frames the sink has had since the song started
-  int64_t samplesWritten = 0;  // of those, inside the window
+  int64_t samplesWritten = 0;  // sound frames of the window handed to the files
   bool failed = false;
   char error[512] = {};
 };
@@ -58,30 +54,14 @@ void fail(Capture* c, const char* message) {
   formatMessage(c->error, sizeof c->error, "%s", message);
 }
 
-// Keeps the screen as 0x00RRGGBB words whatever depth the display was opened at.
-const uint32_t* screenPixels(Capture* c, const HeadlessFrame& frame, int* pitch) {
-  if (frame.bitsPerPixel == 32) {
-    *pitch = frame.pitch;
-    return reinterpret_cast<const uint32_t*>(frame.pixels);
-  }
-  for (int y = 0; y < frame.height; ++y) {
-    const uint8_t* src = frame.pixels + static_cast<ptrdiff_t>(frame.pitch) * y;
-    uint32_t* dst = c->converted + static_cast<size_t>(y) * frame.width;
-    for (int x = 0; x < frame.width; ++x) {
-      dst[x] = uint32_t{src[3 * x]} | (uint32_t{src[3 * x + 1]} << 8) | (uint32_t{src[3 * x + 2]} << 16);
-    }
-  }
-  *pitch = frame.width * 4;
-  return c->converted;
-}
-
 bool onPresent(const HeadlessFrame& frame, void* user) {
   auto* c = static_cast<Capture*>(user);
   ++c->framesRendered;
-  c->lastFrameSeen = frame.index;
+  // The headless display opens at 32 bits, the first depth the screen asks for.
+  if (frame.bitsPerPixel != 32) fail(c, "the headless display is not 32 bits deep");
   if (frame.index >= c->firstFrame && frame.index < c->endFrame && !c->failed) {
-    int pitch = 0;
-    const uint32_t* pixels = screenPixels(c, frame, &pitch);
+    int pitch = frame.pitch;
+    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(frame.pixels);
     char error[512];
     if (c->png && !pngWriteFrame(&c->pngWriter, frame.index, frame.time, pixels, pitch, error,
                                     sizeof error)) {
@@ -103,9 +83,9 @@ void onSound(const int16_t* interleaved, int frames, void* user) {
   auto* c = static_cast<Capture*>(user);
   // The position counts from the song's start and moves on after the sink returns.
   int64_t start = offlineAudioPosition();
-  c->samplesSeen = start + frames;
+  int64_t end = start + frames;
   int64_t from = start > c->firstSample ? start : c->firstSample;
-  int64_t to = c->samplesSeen < c->endSample ? c->samplesSeen : c->endSample;
+  int64_t to = end < c->endSample ? end : c->endSample;
   if (from >= to || c->failed) return;
   const int16_t* window = interleaved + 2 * (from - start);
   int n = static_cast<int>(to - from);
@@ -178,10 +158,9 @@ int runCapture(const CaptureOptions& options) {
   // Before the first temporary file exists, so that an interrupt always finds it to remove.
   std::signal(SIGINT, onInterrupt);
   std::signal(SIGTERM, onInterrupt);
-  c.converted = static_cast<uint32_t*>(std::malloc(size_t{kScreenWidth} * kScreenHeight * 4));
-  if (!c.converted || !openOutputs(&c)) {
+  if (!openOutputs(&c)) {
     abortOutputs(&c);
-    std::fprintf(stderr, "velmora-capture: %s\n", c.failed ? c.error : "out of memory");
+    std::fprintf(stderr, "velmora-capture: %s\n", c.error);
     return 1;
   }
 
@@ -229,7 +208,5 @@ int runCapture(const CaptureOptions& options) {
                           options.wavPath || options.videoPath};
     progressFinish(&c.progress, c.framesRendered, written);
   }
-  std::free(c.converted);
-  c.converted = nullptr;
   return code;
 }

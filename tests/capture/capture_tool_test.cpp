@@ -154,10 +154,11 @@ TEST(CaptureTool, WindowsAreRepeatableAndCutAtTheirFramesAndSamples) {
   EXPECT_TRUE(std::equal(a.begin(), a.end(), w.begin() + 60 * 735 * 2));
 }
 
-// The whole demo at 5 fps, as CI runs it: it ends by itself and the sound lasts all of it.
+// The whole demo at 5 fps, as CI runs it: it ends by itself, even with a window reaching past its
+// end, and the sound lasts all of it.
 TEST(CaptureTool, TheWholeDemoAtFiveFps) {
   ScratchDir dir;
-  RunResult r = runTool({"--fps", "5", "--wav", dir.file("demo.wav")}, dir);
+  RunResult r = runTool({"--fps", "5", "--to", "1000", "--wav", dir.file("demo.wav")}, dir);
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_NE(r.errors.find("rendered 720 frames"), std::string::npos) << r.errors;
   EXPECT_EQ(wavSamples(dir.file("demo.wav")).size(), 144u * 44100 * 2);
