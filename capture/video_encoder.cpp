@@ -14,6 +14,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "capture/upscale.h"
 #include "capture/yuv.h"
@@ -25,6 +26,7 @@ namespace {
 // the thin lines and the flicker without a visible loss.
 constexpr const char* kH264Preset = "veryfast";
 constexpr const char* kH264Crf = "18";
+constexpr int kH264Threads = 6;
 constexpr int64_t kAacBitRate = 256000;
 
 // The first failure's message is kept; it is written before the flag is raised.
@@ -103,6 +105,10 @@ bool openVideoStream(VideoEncoder* writer, int fps) {
     c->gop_size = 2 * fps;
     av_opt_set(c->priv_data, "preset", kH264Preset, 0);
     av_opt_set(c->priv_data, "crf", kH264Crf, 0);
+    // x264's own choice (one and a half threads a core) starves the renderer and the encoding
+    // threads on a busy machine; a few frame threads keep up with 60 fps many times over.
+    unsigned cores = std::thread::hardware_concurrency();
+    c->thread_count = cores >= 8 ? kH264Threads : 0;
   } else {
     // 0x00RRGGBB words are the bytes B, G, R, 0: FFV1 takes them as they are.
     c->pix_fmt = AV_PIX_FMT_0RGB32;
