@@ -11,6 +11,8 @@
 #include "assets/embedded.h"
 #include "audio/music.h"
 #include "platform/xp.h"
+#include "scenes/cloud_floor.h"
+#include "scenes/trees_tower.h"
 
 namespace {
 
@@ -20,7 +22,10 @@ constexpr uint32_t kLeadInMilliseconds = 2000;
 
 // The scenes' set-ups, once each, in this order: they draw text with the font, and two of them
 // share the C library's random sequence, so the order fixes what they make.
-void setUpScenes() {}
+void setUpScenes() {
+  setupFloorScene();  // third, after the opening and the orbiting discs
+  setupTreeScene();   // last of all
+}
 
 }  // namespace
 

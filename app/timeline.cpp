@@ -2,6 +2,8 @@
 #include "app/timeline.h"
 
 #include "app/placeholder_scene.h"
+#include "scenes/cloud_floor.h"
+#include "scenes/trees_tower.h"
 
 // Until the scenes land, their rows draw the placeholder; each row keeps its variant and end.
 Timeline timeline = {
@@ -16,10 +18,10 @@ Timeline timeline = {
         {placeholderScene, 1, 0.0f, 0.0f, 42.83f},
         {placeholderScene, 2, 0.0f, 0.0f, 49.11f},
         {placeholderScene, 3, 0.0f, 0.0f, 51.41f},
-        {placeholderScene, 0, 0.0f, 0.0f, 55.7f},
-        {placeholderScene, 1, 0.0f, 0.0f, 64.24f},
-        {placeholderScene, 2, 0.0f, 0.0f, 68.52f},
-        {placeholderScene, 0, 0.0f, 0.0f, 87.8f},
+        {treeScene, 0, 0.0f, 0.0f, 55.7f},
+        {treeScene, 1, 0.0f, 0.0f, 64.24f},
+        {treeScene, 2, 0.0f, 0.0f, 68.52f},
+        {floorScene, 0, 0.0f, 0.0f, 87.8f},
         {placeholderScene, 0, 0.0f, 0.0f, 107.03f},
         {placeholderScene, 0, 0.0f, 0.0f, 124.23f},
         {placeholderScene, 0, 0.0f, 0.0f, 132.74f},

@@ -1,0 +1,32 @@
+// The cloud floor's 16 x 16 block fill: texture coordinates and fog interpolated in 16.16.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kFloorBlockSize = 16;
+
+// Interpolation state of the block being filled, all 16.16: u and v in texels (only bits 16..23
+// select a texel, so they may wrap), shade 0..255 (255 no fog, 0 pure white). Left and right hold
+// the current pixel row's edge values; the steps move them one row down. Shared by the two fills.
+struct BlockEdges {
+  int32_t uLeft, vLeft, shadeLeft;
+  int32_t uLeftStep, vLeftStep, shadeLeftStep;
+  int32_t uRight, vRight, shadeRight;
+  int32_t uRightStep, vRightStep, shadeRightStep;
+};
+
+extern BlockEdges blockEdges;
+
+// Fill the 16 x 16 block whose top-left pixel is pixels (rows width pixels apart) from blockEdges,
+// advancing blockEdges down the block. Floor: blue cloud on black fading into white; sky: the
+// sky palette's colour of the texel fading into white.
+void fillFloorBlock(uint32_t* pixels, int width);
+void fillSkyBlock(uint32_t* pixels, int width);
+
+// The plain forms the SIMD twins are checked against; fillFloorBlock and fillSkyBlock pick one.
+void fillFloorBlockScalar(uint32_t* pixels, int width);
+void fillSkyBlockScalar(uint32_t* pixels, int width);
+#if defined(__SSE2__)
+void fillFloorBlockSse2(uint32_t* pixels, int width);
+void fillSkyBlockSse2(uint32_t* pixels, int width);
+#endif

@@ -1,0 +1,186 @@
+// Trees and tower scene (timeline rows 10..12): six trees on slabs around a turning slab tower.
+#include "scenes/trees_tower.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/globals.h"
+#include "assets/texts.h"
+#include "engine3d/camera.h"
+#include "engine3d/mesh_builders.h"
+#include "engine3d/renderer.h"
+#include "engine3d/scene_object.h"
+#include "gfx2d/blit.h"
+#include "gfx2d/blur.h"
+#include "gfx2d/disc.h"
+#include "gfx2d/font.h"
+#include "gfx2d/image.h"
+#include "gfx2d/line.h"
+#include "gfx2d/noise.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr float kQuarterTurn = 1.5707964f;  // the camera's default field of view
+
+// Outer trees are drawn top first, so the nearer ones cover the farther.
+constexpr int kOuterTreeOrder[] = {3, 2, 4, 1, 5};
+
+// Where the middle tree's lines meet, just above its foot.
+constexpr float kHubX = 320.0f;
+constexpr float kHubY = 237.0f;
+
+uint32_t rgb(int red, int green, int blue) {
+  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
+         static_cast<uint32_t>(blue);
+}
+uint32_t grey(int v) { return rgb(v, v, v); }
+
+}  // namespace
+
+Tree trees[kTreeCount];
+Mesh* slabMesh = nullptr;
+Image storyImages[kStoryLines];
+
+void setupTreeScene() {
+  slabMesh = makeBox(10.0f, 2.0f, 10.0f);
+  for (int k = 0; k < kStoryLines; ++k) {
+    makeTextImage(font, &storyImages[k], storyTexts[k], 0xFFFFFF, 0);
+    blurImage(&storyImages[k], 0.0f, 0.8f, 0.8f, 0.8f);
+  }
+  // The order of the rand() and noiseNext() draws fixes every tree's shape.
+  for (int n = 0; n < kTreeCount; ++n) {
+    Tree& tree = trees[n];
+    tree.depth = n == 0 ? 7 : 6;
+    tree.branching = 2 + std::rand() % 2;
+    tree.lengthSpread = static_cast<float>(0.15 * noiseNext());
+    tree.lengthFactor = static_cast<float>(0.75 + 0.15 * noiseNext());
+    tree.spread = static_cast<float>(0.45 + 0.15 * noiseNext());  // replaced every frame before use
+    tree.twist = static_cast<float>(1.1 + noiseNext());           // likewise
+    tree.rootPosition = Vec3{0.0f, 0.0f, 0.0f};
+    tree.build();
+    tree.screenX = 320.0f;
+    tree.screenY = 240.0f;
+  }
+}
+
+TreeLevels treeLevels(int32_t variant, float progress) {
+  // Levels stay in 0..1: progress passes 1 in a frame that crosses several row ends, and a level
+  // above 1 would carry into the next colour byte.
+  switch (variant) {
+    case 0:
+      return {clamp01(progress), clamp01(2 * progress), 0.0f};
+    case 2:
+      return {clamp01(1 - 2 * progress), clamp01(1 - progress), clamp01(std::pow(progress, 20.0f))};
+    default:
+      return {1.0f, 1.0f, 0.0f};
+  }
+}
+
+float textWindow(float x) {
+  if (x < 0 || x > 4) return 0.0f;
+  const double s = std::sin(x * (kPi / 4));
+  return static_cast<float>(s * s);
+}
+
+void drawTreeView(Image* picture, int index, float x, float y, float d, float angleOffset, float t,
+                  float g) {
+  PointLight light;
+  light.position.value = Vec3{0.0f, 30.0f, 0.0f};
+
+  // Centred on the foot: the world origin projects to (x, y). The viewport reaches past the
+  // picture, but the slab stays within about 46 pixels of a foot and the feet stay well inside.
+  Camera camera;
+  camera.setViewport(x, y, 320.0f, 160.0f);
+  camera.target.value = Vec3{0.0f, 0.0f, 0.0f};
+  const double orbit = 0.5 * t + angleOffset;
+  camera.position.value =
+      Vec3{static_cast<float>(d * std::cos(orbit)), 50.0f, static_cast<float>(d * std::sin(orbit))};
+  camera.updateView();
+
+  Tree& tree = trees[index];
+  tree.twist = static_cast<float>(0.4 * std::sin(0.2 * t + 0.3 * index));
+  tree.spread = static_cast<float>(0.8 - 0.6 * std::exp(-0.1 * t));
+  tree.grow(0, tree.depth);
+
+  const int v = static_cast<int>(240 * g);
+
+  // The ball sits at the trunk's axis taken as a point, just above the foot.
+  const Vec3 p = transformPoint(camera.viewMatrix, tree.nodes[0].axis);
+  const float px = camera.centreX + camera.scaleX * p.x / p.z;
+  const float py = camera.centreY - camera.scaleY * p.y / p.z;
+  drawDisc(picture->pixels, picture->pitch, picture->width, picture->height, px, py, 8000 / p.z,
+           grey(v));
+
+  drawLine(picture, kHubX, kHubY, x, y, grey(v));
+  drawLine(picture, kHubX, kHubY + 1, x, y + 1, grey(v));
+  drawLine(picture, kHubX + 1, kHubY, x + 1, y, grey(v));
+
+  // The slab's scale is deliberately left as the tower's top slab set it.
+  slabMesh->position.value = Vec3{0.0f, 0.0f, 0.0f};
+  slabMesh->rotation.value = quatFromAxisAngle(kAxisY, t);
+  slabMesh->updateLocalMatrix();
+  renderMesh(picture, camera, *slabMesh, light,
+             rgb(static_cast<int>(70 * g), static_cast<int>(88 * g), static_cast<int>(118 * g)),
+             grey(v), kBlendWrite, false);
+
+  tree.draw(picture, camera,
+            rgb(static_cast<int>(94 * g), static_cast<int>(78 * g), static_cast<int>(62 * g)));
+}
+
+void treeScene(Image* picture, float time, float runTime, float progress, float /*frameDelta*/,
+               int32_t variant) {
+  clearImage(picture, 0x000000);
+  const TreeLevels level = treeLevels(variant, progress);
+
+  for (int n = 1; n < kTreeCount; ++n) {
+    const double a = (n - 1) * kPi / 4;
+    const double b = 0.6 * runTime + 0.25 * n;
+    trees[n].screenX = static_cast<float>(320 + 200 * std::cos(a) + 20 * std::cos(b));
+    trees[n].screenY = static_cast<float>(240 - 150 * std::sin(a) + 20 * std::sin(b));
+  }
+
+  if (level.flash < 0.1f) {
+    for (int n : kOuterTreeOrder) {
+      drawTreeView(picture, n, trees[n].screenX, trees[n].screenY,
+                   static_cast<float>(40 * std::sin(runTime + 0.4 * n) + 180),
+                   static_cast<float>(0.3 * n), runTime, static_cast<float>(0.9 * level.treeFade));
+    }
+    drawTreeView(picture, 0, 320.0f, 240.0f, static_cast<float>(40 * std::sin(runTime) + 140), 0.0f,
+                 runTime, level.treeFade);
+  }
+
+  // The film stripes run on song time and lie over the trees only.
+  rowNoisePass(picture, static_cast<float>(time * 0.33), 0, 0, kPictureWidth, kPictureHeight, 1.0f);
+
+  Camera camera;
+  camera.setViewport(320.0f, 160.0f, 320.0f, 160.0f);
+  camera.position.value = Vec3{0.0f, 15.0f, -30.0f};
+  camera.target.value = Vec3{0.0f, 0.0f, 0.0f};
+  camera.fov.value = kQuarterTurn;
+  camera.updateView();
+  PointLight light;
+  light.position.value = camera.position.value;
+  const float f = level.towerFade;
+  const uint32_t diffuse =
+      rgb(static_cast<int>(70 * f), static_cast<int>(88 * f), static_cast<int>(118 * f));
+  const uint32_t specular = grey(static_cast<int>(255 * f));
+  for (int j = 0; j < 4; ++j) {
+    // Bottom to top the slabs narrow from 1.2 to 0.6 and turn faster.
+    const float width = static_cast<float>(1.2 - 0.2 * j);
+    slabMesh->position.value = Vec3{0.0f, static_cast<float>(2 * j - 2), 0.0f};
+    slabMesh->rotation.value =
+        quatFromAxisAngle(kAxisY, static_cast<float>((0.6 + 0.1 * j) * runTime));
+    slabMesh->scale.value = Vec3{width, 1.0f, width};
+    slabMesh->updateLocalMatrix();
+    renderMesh(picture, camera, *slabMesh, light, diffuse, specular, kBlendAdd, false);
+  }
+
+  for (int k = 0; k < kStoryLines; ++k) {
+    const Image& line = storyImages[k];
+    blitAddScaled(&line, picture, 0, 0, (kPictureWidth - line.width) / 2, 80, line.width,
+                  line.height, textWindow(runTime - 4 * k));
+  }
+
+  if (level.flash > 0.1f) addColour(picture, grey(static_cast<int>(255 * level.flash)));
+}
