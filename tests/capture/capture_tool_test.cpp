@@ -1,9 +1,6 @@
 // Whole runs of velmora-capture: bad arguments, repeatability, the window's frames and sound, a
 // whole demo at low frame rate, video, and an interrupted run.
 #include <gtest/gtest.h>
-
-#if defined(VELMORA_CAPTURE_EXE)
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,5 +202,3 @@ TEST(CaptureTool, AnInterruptedRunLeavesNoFinishedLookingFile) {
 }
 
 }  // namespace
-
-#endif
