@@ -12,7 +12,9 @@
 #include "audio/music.h"
 #include "platform/xp.h"
 #include "scenes/cloud_floor.h"
+#include "scenes/opening.h"
 #include "scenes/trees_tower.h"
+#include "scenes/world.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr uint32_t kLeadInMilliseconds = 2000;
 // The scenes' set-ups, once each, in this order: they draw text with the font, and two of them
 // share the C library's random sequence, so the order fixes what they make.
 void setUpScenes() {
+  setupTitle();
+  setupWorldScene();
   setupFloorScene();  // third, after the opening and the orbiting discs
   setupTreeScene();   // last of all
 }

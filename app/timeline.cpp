@@ -3,21 +3,23 @@
 
 #include "app/placeholder_scene.h"
 #include "scenes/cloud_floor.h"
+#include "scenes/opening.h"
 #include "scenes/trees_tower.h"
+#include "scenes/world.h"
 
 // Until the scenes land, their rows draw the placeholder; each row keeps its variant and end.
 Timeline timeline = {
     {
-        {placeholderScene, 0, 0.0f, 0.0f, 4.27f},
-        {placeholderScene, 1, 0.0f, 0.0f, 17.11f},
-        {placeholderScene, 2, 0.0f, 0.0f, 21.4f},
-        {placeholderScene, 3, 0.0f, 0.0f, 25.7f},
-        {placeholderScene, 4, 0.0f, 0.0f, 29.97f},
-        {placeholderScene, 5, 0.0f, 0.0f, 34.24f},
-        {placeholderScene, 0, 0.0f, 0.0f, 36.52f},
-        {placeholderScene, 1, 0.0f, 0.0f, 42.83f},
-        {placeholderScene, 2, 0.0f, 0.0f, 49.11f},
-        {placeholderScene, 3, 0.0f, 0.0f, 51.41f},
+        {tunnelScene, 0, 0.0f, 0.0f, 4.27f},
+        {tunnelScene, 1, 0.0f, 0.0f, 17.11f},
+        {tunnelScene, 2, 0.0f, 0.0f, 21.4f},
+        {tunnelScene, 3, 0.0f, 0.0f, 25.7f},
+        {tunnelScene, 4, 0.0f, 0.0f, 29.97f},
+        {tunnelScene, 5, 0.0f, 0.0f, 34.24f},
+        {worldScene, 0, 0.0f, 0.0f, 36.52f},
+        {worldScene, 1, 0.0f, 0.0f, 42.83f},
+        {worldScene, 2, 0.0f, 0.0f, 49.11f},
+        {worldScene, 3, 0.0f, 0.0f, 51.41f},
         {treeScene, 0, 0.0f, 0.0f, 55.7f},
         {treeScene, 1, 0.0f, 0.0f, 64.24f},
         {treeScene, 2, 0.0f, 0.0f, 68.52f},

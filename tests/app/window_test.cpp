@@ -234,7 +234,8 @@ struct DemoWindowTest : testing::Test {
     ASSERT_GT(demo, 0);
   }
 
-  // Waits for the window and for the first picture in rows 80-399.
+  // Waits for the window and for a picture lit in every pixel of rows 80-399 (the opening fades in
+  // from black: its stripes cover every row by the end of its first four seconds).
   void waitForPicture(Screenshot* shot) {
     auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
     while (!hasDemoWindow(xvfb.display())) {
@@ -242,7 +243,7 @@ struct DemoWindowTest : testing::Test {
       ASSERT_EQ(waitFor(demo, 0.05), -1) << "the demo ended early\n" << readFile(errors);
     }
     ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, shot, [](const Screenshot& s) {
-      return s.width == 640 && s.height == 480 && s.rowsAre(80, 80, false);
+      return s.width == 640 && s.height == 480 && s.rowsAre(80, 399, false);
     })) << "no picture at row 80\n" << readFile(errors);
   }
 

@@ -1,0 +1,33 @@
+// The streak blur on the full 640 x 320 picture, scalar against SSE2 and AVX2, centre where the scene puts it.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "scenes/streak_blur.h"
+
+namespace {
+
+using Kernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
+
+void streakBench(benchmark::State& state, Kernel kernel) {
+  if (kernel == streakBlurAvx2 && !streakBlurHasAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  Image picture;
+  picture.allocate(640, 320);
+  std::mt19937 random(7);
+  for (int32_t i = 0; i < 640 * 320; ++i) picture.pixels[i] = random() & 0x00FFFFFF;
+  StreakParams p = makeStreakParams(640, 320, 320.0f + 60.0f, 160.0f + 20.0f, 0.97f, 0.975f);
+  for (auto _ : state) {
+    kernel(picture.pixels, picture.pitch, 640, 320, p);
+    benchmark::DoNotOptimize(picture.pixels[0]);
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 320);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(streakBench, scalar, streakBlurScalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, sse2, streakBlurSse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, avx2, streakBlurAvx2)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,188 @@
+// The opening scene: stripes fading in, the helix tunnel, the logo strips sliding in, the title.
+#include "scenes/opening.h"
+
+#include <cmath>
+
+#include "app/globals.h"
+#include "assets/embedded.h"
+#include "assets/texts.h"
+#include "engine3d/camera.h"
+#include "gfx2d/blit.h"
+#include "gfx2d/blur.h"
+#include "gfx2d/disc.h"
+#include "gfx2d/font.h"
+#include "gfx2d/line.h"
+#include "gfx2d/noise.h"
+
+namespace {
+
+constexpr int32_t kLogoWidth = 496;
+constexpr int32_t kLogoHeight = 143;
+constexpr int32_t kStripY = 89;
+constexpr int32_t kTitleY = 280;
+constexpr int32_t kTitleSpacing = 25;
+
+// The logo's three strips: source columns and rest positions (the right strip rests 9 pixels
+// right of touching the middle one).
+struct Strip {
+  int32_t sourceX, width, restX;
+};
+constexpr Strip kLeftStrip{0, 110, 70};
+constexpr Strip kMiddleStrip{110, 270, 180};
+constexpr Strip kRightStrip{380, 116, 459};
+
+constexpr int kRings = 71;
+constexpr float kRingRadius = 50.0f;
+constexpr float kDotRadius = 400.0f;  // times 1 / depth
+constexpr double kPointAngleStep = 0.20943951023931953;  // 2 pi / 30
+constexpr float kTunnelFov = 2.1991148f;                 // 0.7 pi
+constexpr float kHiddenW = 666.0f;
+
+bool expandLogo() {
+  expandBitmap(&logoImage, logoBitmap, kLogoWidth, kLogoHeight);
+  return true;
+}
+
+}  // namespace
+
+Image logoImage;
+TunnelPoint tunnelPoints[kTunnelRingPoints];
+
+// After logoImage in this file, so its (constant) construction has happened.
+static const bool logoExpanded = expandLogo();
+
+void setupTitle() {
+  makeTextImage(font, &titleImage, titleText, 0xFFFFFF, kTitleSpacing);
+  blurImage(&titleImage, 0.0f, 0.8f, 0.8f, 0.8f);
+}
+
+Vec3 helixPoint(float s) {
+  return Vec3{float(100.0 * std::cos(0.02 * s)), float(100.0 * std::sin(0.02 * s)), s};
+}
+
+void drawTunnelRing(Image* picture, const TunnelPoint* points, uint32_t colour) {
+  for (int j = 0; j < kTunnelRingPoints; ++j) {
+    const TunnelPoint& p = points[j];
+    if (!(p.w < 1.0f)) continue;
+    drawDisc(picture->pixels, picture->pitch, picture->width, picture->height, p.x, p.y,
+             kDotRadius * p.w, colour);
+    const TunnelPoint& previous = points[j == 0 ? kTunnelRingPoints - 1 : j - 1];
+    if (previous.w < 1.0f) drawLine(picture, p.x, p.y, previous.x, previous.y, colour);
+  }
+}
+
+void drawHelixTunnel(Image* picture, float t, float brightness) {
+  // The camera keeps its 640 x 480 construction viewport: the vanishing point sits at y = 240,
+  // below the picture's middle, which is how the tunnel was composed.
+  Camera camera;
+  float u = 10.0f * t;
+  camera.position.value = helixPoint(u);
+  camera.target.value = helixPoint(u + 100.0f);
+  camera.fov.value = kTunnelFov;
+  camera.updateView();
+
+  // Rings sit at path parameters that are multiples of 10, fixed in the world; the ten farthest
+  // ramp up from dark with frac so that no ring pops in as k steps.
+  const float z = camera.position.value.z;
+  const int32_t k = int32_t(0.1 * z);
+  const float frac = float(0.1 * z - k);
+  int32_t m = 10 * k + 690;
+  for (int i = 0; i < kRings; ++i, m -= 10) {
+    int32_t level = i > 9 ? 255 : int32_t((i + frac) * 25.5);
+    int32_t g = int32_t(level * brightness * 0.8);
+    uint32_t colour = uint32_t(g) * 0x010101u;
+
+    Vec3 p0 = helixPoint(float(m));
+    Vec3 p1 = helixPoint(float(m + 1));
+    Vec3 d = vec3Sub(p1, p0);
+    vec3DivideBy(d, vec3Length(d));
+    // kAxisY x D, deliberately not normalised: the ring radius breathes along the helix.
+    Vec3 a{d.z, 0.0f, -d.x};
+    Vec3 b = vec3Cross(d, a);
+
+    float angle = 0.0f;
+    for (int j = 0; j < kTunnelRingPoints; ++j) {
+      double ca = kRingRadius * std::cos(double(angle));
+      double sa = kRingRadius * std::sin(double(angle));
+      Vec3 point{float(p0.x + ca * a.x + sa * b.x), float(p0.y + ca * a.y + sa * b.y),
+                 float(p0.z + ca * a.z + sa * b.z)};
+      Vec3 q = transformPoint(camera.viewMatrix, point);
+      TunnelPoint& out = tunnelPoints[j];
+      if (q.z > 1.0f) {
+        out.x = camera.centreX + camera.scaleX * q.x / q.z;
+        out.y = camera.centreY - camera.scaleY * q.y / q.z;
+        out.w = 1.0f / q.z;
+      } else {
+        out = TunnelPoint{0.0f, 0.0f, kHiddenW};
+      }
+      angle = float(angle + kPointAngleStep);
+    }
+    drawTunnelRing(picture, tunnelPoints, colour);
+  }
+}
+
+int32_t titleX(int32_t titleWidth) { return (640 - titleWidth) / 2; }
+
+int tunnelOverlays(int32_t variant, float progress, TunnelOverlay* out) {
+  auto strip = [](const Strip& s, int32_t x, float weight, bool scaled) {
+    return TunnelOverlay{&logoImage, s.sourceX, s.width, x, kStripY, weight, scaled};
+  };
+  auto title = [](float weight) {
+    return TunnelOverlay{&titleImage, 0, titleImage.width, titleX(titleImage.width), kTitleY,
+                         weight, true};
+  };
+  const float c = clamp01(2.0f * progress);
+  switch (variant) {
+    case 2: {
+      // Both side strips swing in with an overshoot: s peaks at 262 (progress 0.6916) and ends
+      // at 200.29, which puts them at their rest positions for the next row.
+      float s = float(262.0 * std::sin(2.2713714885454204 * progress));
+      out[0] = strip(kLeftStrip, int32_t(s - 130.0f), progress, true);
+      out[1] = strip(kRightStrip, int32_t(660.0f - s), progress, true);
+      return 2;
+    }
+    case 3:
+      out[0] = strip(kLeftStrip, kLeftStrip.restX, 1.0f, false);
+      out[1] = strip(kRightStrip, kRightStrip.restX, 1.0f, false);
+      out[2] = strip(kMiddleStrip, kMiddleStrip.restX, c, true);
+      return 3;
+    case 4:
+      out[0] = strip(kLeftStrip, kLeftStrip.restX, 1.0f, false);
+      out[1] = strip(kRightStrip, kRightStrip.restX, 1.0f, false);
+      out[2] = strip(kMiddleStrip, kMiddleStrip.restX, 1.0f, false);
+      out[3] = title(c);
+      return 4;
+    case 5: {
+      const float fade = 1.0f - progress;
+      out[0] = strip(kLeftStrip, kLeftStrip.restX, fade, true);
+      out[1] = strip(kRightStrip, kRightStrip.restX, fade, true);
+      out[2] = strip(kMiddleStrip, kMiddleStrip.restX, fade, true);
+      out[3] = title(fade);
+      return 4;
+    }
+    default:
+      return 0;
+  }
+}
+
+void tunnelScene(Image* picture, float /*time*/, float runTime, float progress,
+                 float /*frameDelta*/, int32_t variant) {
+  clearImage(picture, 0x000000);
+
+  if (variant == 1) drawHelixTunnel(picture, runTime, progress);
+  if (variant >= 2 && variant <= 4) drawHelixTunnel(picture, runTime, 1.0f);
+  if (variant == 5) drawHelixTunnel(picture, runTime, 1.0f - progress);
+
+  // The stripes run after the tunnel, so they modulate it too.
+  rowNoisePass(picture, float(runTime * 0.33), 0, 0, 640, 320, variant == 0 ? progress : 1.0f);
+
+  TunnelOverlay overlays[kMaxTunnelOverlays];
+  int count = tunnelOverlays(variant, progress, overlays);
+  for (int i = 0; i < count; ++i) {
+    const TunnelOverlay& o = overlays[i];
+    if (o.scaled)
+      blitAddScaled(o.image, picture, o.sourceX, 0, o.x, o.y, o.width, o.image->height, o.weight);
+    else
+      blitAdd(o.image, picture, o.sourceX, 0, o.x, o.y, o.width, o.image->height);
+  }
+}

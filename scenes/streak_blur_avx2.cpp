@@ -1,0 +1,97 @@
+// AVX2 row of the streak blur: the SSE2 row's arithmetic eight pixels a step, for rows that do not
+// read themselves. Compiled with -mavx2 and only called after a processor check, so nothing here is
+// shared with other files (no inline function of a common header, which the linker could pick for
+// code that runs without AVX2).
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "scenes/streak_blur_simd.h"
+
+namespace {
+
+inline __m256i lerp16(__m256i a, __m256i b, __m256i w) {
+  return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 1), w));
+}
+
+inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
+  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 1), w));
+}
+
+// Four pixels in 16-bit lanes: pixels 0, 1 | 4, 5 or 2, 3 | 6, 7 of a group of eight.
+inline __m256i streakFour(__m256i own, __m256i p00, __m256i p10, __m256i p01, __m256i p11,
+                          __m256i wx, __m256i wy, __m256i keep, __m256i drop) {
+  __m256i sample = lerp16(lerp16(p00, p10, wx), lerp16(p01, p11, wx), wy);
+  return _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(own, 1), drop),
+                          _mm256_mulhi_epi16(_mm256_slli_epi16(sample, 1), keep));
+}
+
+inline __m256i load8(const uint32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// One pixel, channels side by side, as the SSE2 row's odd pixels.
+void onePixel(const StreakRow& r, int32_t x) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t fx = x + r.columnOffset[x];
+  int32_t fx1 = fx + 1 < r.width ? fx + 1 : r.width - 1;
+  __m128i left = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx])),
+                                    _mm_cvtsi32_si128(int32_t(r.bottom[fx])));
+  __m128i right = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx1])),
+                                     _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
+  __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.columnWeight[x][0]));
+  wx = _mm_unpacklo_epi64(wx, wx);
+  __m128i rows = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
+  __m128i sample = lerp16(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
+  __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
+  __m128i out = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), _mm_set1_epi16(int16_t(r.dropWeight))),
+                              _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), _mm_set1_epi16(int16_t(r.keepWeight))));
+  r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
+}
+
+}  // namespace
+
+void streakIndependentRowAvx2(const StreakRow& r) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i keep = _mm256_set1_epi16(int16_t(r.keepWeight));
+  const __m256i drop = _mm256_set1_epi16(int16_t(r.dropWeight));
+  const __m256i wy = _mm256_set1_epi16(int16_t(r.wy));
+  const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+  const int32_t width = r.width;
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    // Eight pixels read two runs of nine neighbouring source pixels; where the sample distance
+    // steps inside the group, both runs are loaded and each pixel takes the one of its own offset.
+    const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 7];
+    const int32_t low = first < last ? first : last, high = first < last ? last : first;
+    if (high - low > 1 || x + low < 0 || x + high + 9 > width) {
+      for (int32_t i = 0; i < 8; ++i) onePixel(r, x + i);
+      continue;
+    }
+    __m256i t0 = load8(r.top + x + first), t1 = load8(r.top + x + first + 1);
+    __m256i b0 = load8(r.bottom + x + first), b1 = load8(r.bottom + x + first + 1);
+    if (last != first) {
+      __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.columnOffset + x));
+      __m256i useLast = _mm256_cmpeq_epi32(offsets, _mm256_set1_epi32(last));
+      t0 = _mm256_blendv_epi8(t0, load8(r.top + x + last), useLast);
+      t1 = _mm256_blendv_epi8(t1, load8(r.top + x + last + 1), useLast);
+      b0 = _mm256_blendv_epi8(b0, load8(r.bottom + x + last), useLast);
+      b1 = _mm256_blendv_epi8(b1, load8(r.bottom + x + last + 1), useLast);
+    }
+    __m256i own = load8(r.dst + x);
+    // Weights of pixels 0-3 and 4-7, rearranged to match the in-lane unpacks.
+    __m256i w03 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.columnWeight[x][0]));
+    __m256i w47 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.columnWeight[x + 4][0]));
+    __m256i wLo = _mm256_permute2x128_si256(w03, w47, 0x20);
+    __m256i wHi = _mm256_permute2x128_si256(w03, w47, 0x31);
+    __m256i lo = streakFour(_mm256_unpacklo_epi8(own, zero), _mm256_unpacklo_epi8(t0, zero),
+                            _mm256_unpacklo_epi8(t1, zero), _mm256_unpacklo_epi8(b0, zero),
+                            _mm256_unpacklo_epi8(b1, zero), wLo, wy, keep, drop);
+    __m256i hi = streakFour(_mm256_unpackhi_epi8(own, zero), _mm256_unpackhi_epi8(t0, zero),
+                            _mm256_unpackhi_epi8(t1, zero), _mm256_unpackhi_epi8(b0, zero),
+                            _mm256_unpackhi_epi8(b1, zero), wHi, wy, keep, drop);
+    __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colourMask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.dst + x), out);
+  }
+  for (; x < width; ++x) onePixel(r, x);
+}
+#endif

@@ -1,0 +1,194 @@
+// SSE2 form of the streak blur, byte for byte the scalar kernel's result.
+//
+// Rows are done outward from the centre row as in the scalar kernel, but each row covers both
+// halves at once (reads across the centre column only ever get a zero weight, so the order of the
+// quadrants does not matter). A row whose two sample rows are both finished rows does not read
+// itself: its pixels are independent and go four at a time. The sample column of a pixel depends
+// only on its column, and stays a fixed distance from it for about 40 pixels at a time, so four
+// neighbouring pixels read runs of neighbouring pixels with plain unaligned loads. Rows near
+// the centre read pixels of their own row just written; they go one pixel at a time, in order, with
+// independent rows interleaved.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "scenes/streak_blur.h"
+#include "scenes/streak_blur_simd.h"
+
+namespace {
+
+// Per-column sample offset (floor of the sample column minus the column) and Q15 weight, for every
+// row of one call. Pictures wider than this take the scalar kernel.
+constexpr int32_t kMaxColumns = 4096;
+int32_t columnOffset[kMaxColumns];
+int16_t columnWeight[kMaxColumns][4];  // the weight once per byte of the pixel
+
+inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
+  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 1), w));
+}
+
+// Two pixels (one half of four) in 16-bit lanes.
+inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m128i p11,
+                         __m128i wx, __m128i wy, __m128i keep, __m128i drop) {
+  __m128i top = lerp16(p00, p10, wx);
+  __m128i bottom = lerp16(p01, p11, wx);
+  __m128i sample = lerp16(top, bottom, wy);
+  return _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
+                       _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+}
+
+}  // namespace
+
+static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                           const StreakParams& p, bool avx2) {
+  if (width > kMaxColumns) {
+    streakBlurScalar(pixels, pitch, width, height, p);
+    return;
+  }
+  const int32_t ix = p.ix, iy = p.iy;
+  for (int32_t x = 0; x < width; ++x) {
+    int32_t sx = x < ix ? (ix - 1) * 65536 - (ix - 1 - x) * p.step : ix * 65536 + (x - ix) * p.step;
+    columnOffset[x] = (sx >> 16) - x;
+    int16_t w = int16_t((sx & 0xFFFF) >> 1);
+    for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
+  }
+  auto row = [&](int32_t y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
+  };
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(int16_t(p.keepWeight));
+  const __m128i drop = _mm_set1_epi16(int16_t(p.dropWeight));
+  const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+
+  // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
+  struct RowPlan : StreakRow {
+    bool readsItself;
+  };
+  auto plan = [&](int32_t y0, int32_t dy, int32_t m) {
+    int32_t sy = y0 * 65536 + dy * p.step * m;
+    int32_t y = y0 + dy * m, fy = sy >> 16, fy1 = std::min(fy + 1, height - 1);
+    RowPlan r;
+    static_cast<StreakRow&>(r) = StreakRow{row(y),         row(fy),      row(fy1),
+                                           (sy & 0xFFFF) >> 1, width,    columnOffset,
+                                           columnWeight,   p.keepWeight, p.dropWeight};
+    r.readsItself = fy == y || fy1 == y;
+    return r;
+  };
+  // One pixel, its channels side by side: four-byte loads only, so a pixel written a moment ago is
+  // forwarded straight from the store.
+  auto onePixelSimd = [&](const RowPlan& r, int32_t x) {
+    int32_t fx = x + columnOffset[x];
+    int32_t fx1 = std::min(fx + 1, width - 1);
+    __m128i left = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx])),
+                                      _mm_cvtsi32_si128(int32_t(r.bottom[fx])));
+    __m128i right = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx1])),
+                                       _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
+    __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
+    wx = _mm_unpacklo_epi64(wx, wx);
+    // Top and bottom rows at once, then the bottom row's result swapped under the top's.
+    __m128i rows = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
+    __m128i sample = lerp16(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
+    __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
+    __m128i out = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
+                                _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+    r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
+  };
+  auto independentRow = [&](const RowPlan& r) {
+    if (avx2) {
+      streakIndependentRowAvx2(r);
+      return;
+    }
+    const __m128i wyv = _mm_set1_epi16(int16_t(r.wy));
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+      // Four pixels read two runs of five neighbouring source pixels; where the sample distance
+      // steps inside the group, both runs are loaded and each pixel takes the one of its offset.
+      const int32_t first = columnOffset[x], last = columnOffset[x + 3];
+      const int32_t low = std::min(first, last), high = std::max(first, last);
+      if (high - low > 1 || x + low < 0 || x + high + 5 > width) {
+        for (int32_t i = 0; i < 4; ++i) onePixelSimd(r, x + i);
+        continue;
+      }
+      auto load4 = [](const uint32_t* q) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      };
+      __m128i t0 = load4(r.top + x + first), t1 = load4(r.top + x + first + 1);
+      __m128i b0 = load4(r.bottom + x + first), b1 = load4(r.bottom + x + first + 1);
+      if (last != first) {
+        __m128i offsets = load4(reinterpret_cast<const uint32_t*>(columnOffset + x));
+        __m128i useLast = _mm_cmpeq_epi32(offsets, _mm_set1_epi32(last));
+        auto pick = [&](__m128i a, __m128i b) {
+          return _mm_or_si128(_mm_andnot_si128(useLast, a), _mm_and_si128(useLast, b));
+        };
+        t0 = pick(t0, load4(r.top + x + last));
+        t1 = pick(t1, load4(r.top + x + last + 1));
+        b0 = pick(b0, load4(r.bottom + x + last));
+        b1 = pick(b1, load4(r.bottom + x + last + 1));
+      }
+      __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.dst + x));
+      __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
+      __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
+      __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
+                             _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
+                             _mm_unpacklo_epi8(b1, zero), wxLo, wyv, keep, drop);
+      __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
+                             _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
+                             _mm_unpackhi_epi8(b1, zero), wxHi, wyv, keep, drop);
+      __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x), out);
+    }
+    for (; x < width; ++x) onePixelSimd(r, x);
+  };
+
+  // Row m of the upper half (rows iy - 1 up to 0) and row m of the lower half (rows iy down) never
+  // read each other, nor does the left part of a row read its right part: the rows that must go
+  // pixel by pixel are walked as up to four chains side by side, so their latencies overlap.
+  const int32_t rowsUp = iy, rowsDown = height - iy;
+  for (int32_t m = 0; m < std::max(rowsUp, rowsDown); ++m) {
+    RowPlan chains[2];
+    int32_t chainCount = 0;
+    if (m < rowsUp) {
+      RowPlan r = plan(iy - 1, -1, m);
+      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
+    }
+    if (m < rowsDown) {
+      RowPlan r = plan(iy, +1, m);
+      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
+    }
+    if (chainCount == 0) continue;
+    // Left parts go from column ix - 1 down to 0, right parts from ix up to width - 1.
+    const int32_t longest = std::max(ix, width - ix);
+    if (chainCount == 2) {
+      const RowPlan& a = chains[0];
+      const RowPlan& b = chains[1];
+      for (int32_t k = 0; k < longest; ++k) {
+        if (k < ix) {
+          onePixelSimd(a, ix - 1 - k);
+          onePixelSimd(b, ix - 1 - k);
+        }
+        if (k < width - ix) {
+          onePixelSimd(a, ix + k);
+          onePixelSimd(b, ix + k);
+        }
+      }
+    } else {
+      const RowPlan& a = chains[0];
+      for (int32_t k = 0; k < longest; ++k) {
+        if (k < ix) onePixelSimd(a, ix - 1 - k);
+        if (k < width - ix) onePixelSimd(a, ix + k);
+      }
+    }
+  }
+}
+
+void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& params) {
+  streakBlurRows(pixels, pitch, width, height, params, false);
+}
+
+void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& params) {
+  streakBlurRows(pixels, pitch, width, height, params, true);
+}
+#endif
