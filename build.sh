@@ -36,12 +36,14 @@ case "${1:-}" in
   play)
     install_packages
     cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build -j "$jobs" --target velmora
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-      echo "no display here (neither DISPLAY nor WAYLAND_DISPLAY is set): the demo plays on a desktop" >&2
-      echo "rendering it to a video file instead needs the capture tool, which is not built yet" >&2
-      exit 1
+      # No display to play on: the capture tool renders the same demo into a video file instead.
+      cmake --build build -j "$jobs" --target velmora-capture
+      mkdir -p out
+      echo "no display here (neither DISPLAY nor WAYLAND_DISPLAY is set): rendering the demo to out/velmora.mp4" >&2
+      exec build/velmora-capture --video out/velmora.mp4
     fi
+    cmake --build build -j "$jobs" --target velmora
     echo "playing: Escape ends the demo, holding P holds the picture"
     exec build/velmora
     ;;

@@ -12,7 +12,10 @@
 #include "audio/music.h"
 #include "platform/xp.h"
 #include "scenes/cloud_floor.h"
+#include "scenes/cube_lattice.h"
+#include "scenes/dented_ball.h"
 #include "scenes/opening.h"
+#include "scenes/slab_wave.h"
 #include "scenes/trees_tower.h"
 #include "scenes/world.h"
 
@@ -28,7 +31,10 @@ void setUpScenes() {
   setupTitle();
   setupWorldScene();
   setupFloorScene();  // third, after the opening and the orbiting discs
-  setupTreeScene();   // last of all
+  setupWaveScene();
+  setupCubeScene();
+  setupBlobScene();
+  setupTreeScene();  // last of all
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 
 #include "app/placeholder_scene.h"
 #include "scenes/cloud_floor.h"
+#include "scenes/cube_lattice.h"
+#include "scenes/dented_ball.h"
 #include "scenes/opening.h"
+#include "scenes/slab_wave.h"
 #include "scenes/trees_tower.h"
 #include "scenes/world.h"
 
-// Until the scenes land, their rows draw the placeholder; each row keeps its variant and end.
+// Every row names its scene, variant and end; durations and run starts are filled at start-up.
 Timeline timeline = {
     {
         {tunnelScene, 0, 0.0f, 0.0f, 4.27f},
@@ -24,12 +27,12 @@ Timeline timeline = {
         {treeScene, 1, 0.0f, 0.0f, 64.24f},
         {treeScene, 2, 0.0f, 0.0f, 68.52f},
         {floorScene, 0, 0.0f, 0.0f, 87.8f},
-        {placeholderScene, 0, 0.0f, 0.0f, 107.03f},
-        {placeholderScene, 0, 0.0f, 0.0f, 124.23f},
-        {placeholderScene, 0, 0.0f, 0.0f, 132.74f},
-        {placeholderScene, 1, 0.0f, 0.0f, 141.32f},
-        {placeholderScene, 2, 0.0f, 0.0f, 143.0f},
-        {placeholderScene, 3, 0.0f, 0.0f, 144.0f},
+        {waveScene, 0, 0.0f, 0.0f, 107.03f},
+        {blobScene, 0, 0.0f, 0.0f, 124.23f},
+        {cubeScene, 0, 0.0f, 0.0f, 132.74f},
+        {cubeScene, 1, 0.0f, 0.0f, 141.32f},
+        {cubeScene, 2, 0.0f, 0.0f, 143.0f},
+        {cubeScene, 3, 0.0f, 0.0f, 144.0f},
     },
     kTimelineRows,
 };

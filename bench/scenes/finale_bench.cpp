@@ -1,0 +1,36 @@
+// Per-frame cost of the slab wave, dented ball and cube lattice scenes, one benchmark per variant.
+#include <benchmark/benchmark.h>
+
+#include "../../tests/scenes/finale_support.h"
+#include "app/timeline.h"
+
+namespace {
+
+// Frames spread over a timeline row at the times the driver would pass, so each iteration's cost
+// is that of the row as a whole.
+void runRow(benchmark::State& state, int rowIndex) {
+  static ScenePicture picture;
+  setUpFinaleScenes();
+  prepareTimeline(&timeline);
+  const TimelineEntry& row = timeline.rows[rowIndex];
+  const float start = rowStart(timeline, rowIndex);
+  int frame = 0;
+  for (auto _ : state) {
+    float progress = float(frame % 64) / 64;
+    float time = start + progress * row.duration;
+    row.function(&picture.image, time, time - row.runStart, progress, 0.016f, row.variant);
+    benchmark::DoNotOptimize(picture.image.pixels[0]);
+    ++frame;
+  }
+}
+
+void BM_SlabWave(benchmark::State& state) { runRow(state, 14); }
+void BM_DentedBall(benchmark::State& state) { runRow(state, 15); }
+// The argument is the variant: rows 16 to 19.
+void BM_CubeLattice(benchmark::State& state) { runRow(state, 16 + int(state.range(0))); }
+
+}  // namespace
+
+BENCHMARK(BM_SlabWave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DentedBall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CubeLattice)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,19 @@
+// velmora-capture: the demo rendered offline, frame-exact, to PNG frames, WAV and video.
+#include <cstdio>
+
+#include "capture/capture_run.h"
+#include "capture/options.h"
+
+int main(int argc, char** argv) {
+  CaptureOptions options;
+  char error[512];
+  if (!parseCaptureOptions(argc, argv, &options, error, sizeof error)) {
+    std::fprintf(stderr, "velmora-capture: %s\n", error);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(captureUsage(), stdout);
+    return 0;
+  }
+  return runCapture(options);
+}

@@ -1,0 +1,32 @@
+// Writes frames as DIR/frame-%06d.png: the whole screen, 8-bit RGB, through libpng.
+#pragma once
+
+#include <cstdint>
+
+#include "capture/output_file.h"
+
+struct PngWriter {
+  char dir[kMaxPathLength] = {};
+  int width = 0;
+  int height = 0;
+  int scale = 1;
+  uint8_t* row = nullptr;  // one upscaled RGB row, made at open
+  int64_t framesWritten = 0;
+};
+
+// Makes dir if it does not exist (its parent must), and proves it writable by creating and
+// removing a probe file, so that a bad directory fails before any frame is rendered.
+bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, int scale, char* error,
+                   int errorSize);
+
+// Writes frame frameIndex of a width x height 0x00RRGGBB screen (pitch in bytes), scaled. The
+// clock reading it was drawn at goes into the file as the text "Song time" ("1.250000 s").
+bool pngWriteFrame(PngWriter* writer, int64_t frameIndex, double songTime, const uint32_t* pixels,
+                   int pitch, char* error, int errorSize);
+
+void pngWriterClose(PngWriter* writer);
+
+// One PNG file from 0x00RRGGBB pixels, written to a temporary name and renamed; row must hold
+// width * scale * 3 bytes. songTime, when not null, is stored as the text "Song time".
+bool writePngFile(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                  int scale, uint8_t* row, const char* songTime, char* error, int errorSize);

@@ -1,0 +1,405 @@
+// Video encoding over libavformat and libavcodec: one video and one audio stream, one thread.
+#include "capture/video_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+}
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "capture/upscale.h"
+#include "capture/yuv.h"
+#include "capture/wav_writer.h"
+
+namespace {
+
+// x264's "veryfast" keeps pace with the renderer at 640 x 480 on a few cores, and CRF 18 keeps
+// the thin lines and the flicker without a visible loss. Without B-frames the file is about a
+// tenth larger at the same quality and the encoder needs about a fifth less time.
+constexpr const char* kH264Preset = "veryfast";
+constexpr const char* kH264Crf = "18";
+constexpr int kH264Threads = 6;
+constexpr int64_t kAacBitRate = 256000;
+
+// The first failure's message is kept; it is written before the flag is raised.
+void setMessage(VideoEncoder* writer, const char* message) {
+  std::lock_guard<std::mutex> guard(writer->lock);
+  if (writer->failed.load(std::memory_order_relaxed)) return;
+  formatMessage(writer->error, sizeof writer->error, "cannot write video %s: %s", writer->path,
+                message);
+  writer->failed.store(true, std::memory_order_release);
+}
+
+void setError(VideoEncoder* writer, const char* what, int averror) {
+  char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(averror, reason, sizeof reason);
+  char message[AV_ERROR_MAX_STRING_SIZE + 64];
+  formatMessage(message, sizeof message, "%s: %s", what, reason);
+  setMessage(writer, message);
+}
+
+// Hands a frame (or null, to flush) to the encoder and writes whatever packets come out. The
+// picture and the sound may be encoded on two threads; the muxer is shared and taken in turn.
+void encode(VideoEncoder* writer, AVCodecContext* codec, AVStream* stream, AVFrame* frame,
+            AVPacket* packet) {
+  if (writer->failed.load(std::memory_order_relaxed)) return;
+  int result = avcodec_send_frame(codec, frame);
+  if (result < 0) {
+    setError(writer, "encoding", result);
+    return;
+  }
+  for (;;) {
+    result = avcodec_receive_packet(codec, packet);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
+    if (result < 0) {
+      setError(writer, "encoding", result);
+      return;
+    }
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    {
+      std::lock_guard<std::mutex> guard(writer->lock);
+      result = av_interleaved_write_frame(writer->format, packet);
+    }
+    if (result < 0) {
+      setError(writer, "writing", result);
+      return;
+    }
+  }
+}
+
+bool openVideoStream(VideoEncoder* writer, int fps) {
+  bool h264 = writer->kind == VideoKind::Mp4;
+  const AVCodec* codec = h264 ? avcodec_find_encoder_by_name("libx264")
+                              : avcodec_find_encoder(AV_CODEC_ID_FFV1);
+  if (!codec && h264) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+  if (!codec) {
+    setMessage(writer, h264 ? "this FFmpeg has no H.264 encoder" : "this FFmpeg has no FFV1 encoder");
+    return false;
+  }
+  writer->videoStream = avformat_new_stream(writer->format, nullptr);
+  writer->videoCodec = avcodec_alloc_context3(codec);
+  if (!writer->videoStream || !writer->videoCodec) {
+    setMessage(writer, "out of memory");
+    return false;
+  }
+  AVCodecContext* c = writer->videoCodec;
+  c->width = writer->width * writer->scale;
+  c->height = writer->height * writer->scale;
+  c->time_base = AVRational{1, fps};
+  c->framerate = AVRational{fps, 1};
+  c->sample_aspect_ratio = AVRational{1, 1};
+  if (h264) {
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    // Standard-definition matrix, limited range: what convertToYuv420 produces.
+    c->colorspace = AVCOL_SPC_SMPTE170M;
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->gop_size = 2 * fps;
+    c->max_b_frames = 0;
+    av_opt_set(c->priv_data, "preset", kH264Preset, 0);
+    av_opt_set(c->priv_data, "crf", kH264Crf, 0);
+    // x264's own choice (one and a half threads a core) starves the renderer and the encoding
+    // threads on a busy machine; a few frame threads keep up with 60 fps many times over.
+    unsigned cores = std::thread::hardware_concurrency();
+    c->thread_count = cores >= 8 ? kH264Threads : 0;
+  } else {
+    // 0x00RRGGBB words are the bytes B, G, R, 0: FFV1 takes them as they are.
+    c->pix_fmt = AV_PIX_FMT_0RGB32;
+    c->level = 3;
+    // Slices are coded in parallel; FFV1 has no other threading.
+    c->thread_count = 8;
+    c->thread_type = FF_THREAD_SLICE;
+    av_opt_set_int(c->priv_data, "slices", 16, 0);
+    av_opt_set_int(c->priv_data, "slicecrc", 1, 0);
+  }
+  c->flags |= AV_CODEC_FLAG_BITEXACT;
+  if (writer->format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int result = avcodec_open2(c, codec, nullptr);
+  if (result < 0) {
+    setError(writer, "opening the video encoder", result);
+    return false;
+  }
+  result = avcodec_parameters_from_context(writer->videoStream->codecpar, c);
+  if (result < 0) {
+    setError(writer, "video stream parameters", result);
+    return false;
+  }
+  writer->videoStream->time_base = c->time_base;
+  writer->videoStream->avg_frame_rate = c->framerate;
+
+  writer->picture = av_frame_alloc();
+  if (!writer->picture) {
+    setMessage(writer, "out of memory");
+    return false;
+  }
+  writer->picture->format = c->pix_fmt;
+  writer->picture->width = c->width;
+  writer->picture->height = c->height;
+  if ((result = av_frame_get_buffer(writer->picture, 0)) < 0) {
+    setError(writer, "picture buffer", result);
+    return false;
+  }
+  if (!h264) return true;
+  if (writer->scale > 1) {
+    writer->upscaled = av_frame_alloc();
+    if (!writer->upscaled) {
+      setMessage(writer, "out of memory");
+      return false;
+    }
+    writer->upscaled->format = AV_PIX_FMT_0RGB32;
+    writer->upscaled->width = c->width;
+    writer->upscaled->height = c->height;
+    if ((result = av_frame_get_buffer(writer->upscaled, 0)) < 0) {
+      setError(writer, "picture buffer", result);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool openAudioStream(VideoEncoder* writer) {
+  bool aac = writer->kind == VideoKind::Mp4;
+  const AVCodec* codec = avcodec_find_encoder(aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
+  if (!codec) {
+    setMessage(writer, aac ? "this FFmpeg has no AAC encoder" : "this FFmpeg has no FLAC encoder");
+    return false;
+  }
+  writer->audioStream = avformat_new_stream(writer->format, nullptr);
+  writer->audioCodec = avcodec_alloc_context3(codec);
+  if (!writer->audioStream || !writer->audioCodec) {
+    setMessage(writer, "out of memory");
+    return false;
+  }
+  AVCodecContext* c = writer->audioCodec;
+  c->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+  c->sample_rate = kWavSampleRate;
+  c->time_base = AVRational{1, kWavSampleRate};
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  av_channel_layout_copy(&c->ch_layout, &stereo);
+  if (aac) {
+    c->bit_rate = kAacBitRate;
+    av_opt_set(c->priv_data, "aac_coder", "fast", 0);
+  }
+  c->flags |= AV_CODEC_FLAG_BITEXACT;
+  if (writer->format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  int result = avcodec_open2(c, codec, nullptr);
+  if (result < 0) {
+    setError(writer, "opening the audio encoder", result);
+    return false;
+  }
+  result = avcodec_parameters_from_context(writer->audioStream->codecpar, c);
+  if (result < 0) {
+    setError(writer, "audio stream parameters", result);
+    return false;
+  }
+  writer->audioStream->time_base = c->time_base;
+  writer->sound = av_frame_alloc();
+  if (!writer->sound) {
+    setMessage(writer, "out of memory");
+    return false;
+  }
+  writer->sound->format = c->sample_fmt;
+  writer->sound->sample_rate = c->sample_rate;
+  av_channel_layout_copy(&writer->sound->ch_layout, &c->ch_layout);
+  writer->sound->nb_samples = c->frame_size > 0 ? c->frame_size : 1024;
+  if ((result = av_frame_get_buffer(writer->sound, 0)) < 0) {
+    setError(writer, "sound buffer", result);
+    return false;
+  }
+  return true;
+}
+
+void sendSound(VideoEncoder* writer) {
+  AVFrame* frame = writer->sound;
+  frame->pts = writer->samplesWritten;
+  writer->samplesWritten += frame->nb_samples;
+  encode(writer, writer->audioCodec, writer->audioStream, frame, writer->audioPacket);
+  writer->soundFill = 0;
+}
+
+void freeAll(VideoEncoder* writer) {
+  if (writer->format) {
+    if (writer->format->pb) avio_closep(&writer->format->pb);
+    avformat_free_context(writer->format);
+    writer->format = nullptr;
+  }
+  avcodec_free_context(&writer->videoCodec);
+  avcodec_free_context(&writer->audioCodec);
+  av_frame_free(&writer->picture);
+  av_frame_free(&writer->upscaled);
+  av_frame_free(&writer->sound);
+  av_packet_free(&writer->videoPacket);
+  av_packet_free(&writer->audioPacket);
+}
+
+}  // namespace
+
+bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps, int width, int height,
+               int scale, char* error, int errorSize) {
+  writer->kind = kind;
+  writer->width = width;
+  writer->height = height;
+  writer->scale = scale;
+  if (std::snprintf(writer->path, sizeof writer->path, "%s", path) >= kMaxPathLength ||
+      !temporaryPathFor(path, writer->temporary, sizeof writer->temporary)) {
+    describeFileError(error, errorSize, "video", path, ENAMETOOLONG);
+    return false;
+  }
+  if (kind == VideoKind::None) {
+    formatMessage(error, static_cast<size_t>(errorSize),
+                  "--video %s: unknown extension (use .mp4 or .mkv)", path);
+    return false;
+  }
+  if (int e = checkOutputPath(path)) {
+    describeFileError(error, errorSize, "video", path, e);
+    return false;
+  }
+  av_log_set_level(AV_LOG_ERROR);
+  // The container is named, not guessed: the temporary name ends in ".part".
+  int result = avformat_alloc_output_context2(&writer->format, nullptr,
+                                              kind == VideoKind::Mp4 ? "mp4" : "matroska",
+                                              writer->temporary);
+  writer->videoPacket = av_packet_alloc();
+  writer->audioPacket = av_packet_alloc();
+  if (result < 0 || !writer->format || !writer->videoPacket || !writer->audioPacket) {
+    setMessage(writer, "no muxer for the container");
+  } else {
+    // No random identifiers or version strings: two captures of the same frames are the same bytes.
+    writer->format->flags |= AVFMT_FLAG_BITEXACT;
+  }
+  if (!writer->failed && openVideoStream(writer, fps) && openAudioStream(writer)) {
+    result = avio_open(&writer->format->pb, writer->temporary, AVIO_FLAG_WRITE);
+    if (result < 0) {
+      setMessage(writer, std::strerror(AVUNERROR(result)));
+    } else {
+      AVDictionary* options = nullptr;
+      // The index goes to the front, so that players can start before the whole file has arrived.
+      if (kind == VideoKind::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
+      result = avformat_write_header(writer->format, &options);
+      av_dict_free(&options);
+      if (result < 0) setError(writer, "header", result);
+    }
+  }
+  if (writer->failed) {
+    formatMessage(error, static_cast<size_t>(errorSize), "%s", writer->error);
+    encoderAbort(writer);
+    return false;
+  }
+  return true;
+}
+
+void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch) {
+  if (writer->failed) return;
+  AVFrame* picture = writer->picture;
+  int result = av_frame_make_writable(picture);
+  if (result < 0) {
+    setError(writer, "picture buffer", result);
+    return;
+  }
+  bool h264 = writer->kind == VideoKind::Mp4;
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
+  // Where the 0x00RRGGBB picture at the file's size lives: the screen itself when nothing is scaled.
+  const uint8_t* source = bytes;
+  int sourcePitch = pitch;
+  AVFrame* target = h264 ? writer->upscaled : picture;
+  if (writer->scale > 1 || !h264) {
+    for (int y = 0; y < writer->height; ++y) {
+      const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<ptrdiff_t>(pitch) * y);
+      for (int s = 0; s < writer->scale; ++s) {
+        uint8_t* out = target->data[0] + static_cast<ptrdiff_t>(target->linesize[0]) * (y * writer->scale + s);
+        upscaleRow(row, writer->width, writer->scale, reinterpret_cast<uint32_t*>(out));
+      }
+    }
+    source = target->data[0];
+    sourcePitch = target->linesize[0];
+  }
+  if (h264) {
+    convertToYuv420(reinterpret_cast<const uint32_t*>(source), sourcePitch, picture->width,
+                    picture->height, picture->data[0], picture->linesize[0], picture->data[1],
+                    picture->linesize[1], picture->data[2], picture->linesize[2]);
+  }
+  picture->pts = writer->framesWritten++;
+  encode(writer, writer->videoCodec, writer->videoStream, picture, writer->videoPacket);
+}
+
+void encoderWriteAudio(VideoEncoder* writer, const int16_t* interleaved, int frames) {
+  AVFrame* sound = writer->sound;
+  while (frames > 0 && !writer->failed) {
+    if (writer->soundFill == 0 && av_frame_make_writable(sound) < 0) {
+      setMessage(writer, "sound buffer");
+      return;
+    }
+    int n = sound->nb_samples - writer->soundFill;
+    if (n > frames) n = frames;
+    if (sound->format == AV_SAMPLE_FMT_FLTP) {
+      float* left = reinterpret_cast<float*>(sound->data[0]) + writer->soundFill;
+      float* right = reinterpret_cast<float*>(sound->data[1]) + writer->soundFill;
+      for (int i = 0; i < n; ++i) {
+        left[i] = interleaved[2 * i] * (1.0f / 32768.0f);
+        right[i] = interleaved[2 * i + 1] * (1.0f / 32768.0f);
+      }
+    } else {
+      std::memcpy(reinterpret_cast<int16_t*>(sound->data[0]) + 2 * writer->soundFill, interleaved,
+                  static_cast<size_t>(n) * 2 * sizeof(int16_t));
+    }
+    writer->soundFill += n;
+    interleaved += 2 * n;
+    frames -= n;
+    if (writer->soundFill == sound->nb_samples) sendSound(writer);
+  }
+}
+
+bool encoderFinish(VideoEncoder* writer, char* error, int errorSize) {
+  if (!writer->failed && writer->soundFill > 0) {
+    AVFrame* sound = writer->sound;
+    int full = sound->nb_samples;
+    if (writer->audioCodec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) {
+      sound->nb_samples = writer->soundFill;
+    } else {
+      // The encoder wants whole frames: the tail is padded with silence.
+      bool planar = sound->format == AV_SAMPLE_FMT_FLTP;
+      size_t perSample = static_cast<size_t>(
+          av_get_bytes_per_sample(static_cast<AVSampleFormat>(sound->format)) * (planar ? 1 : 2));
+      for (int plane = 0; plane < (planar ? 2 : 1); ++plane) {
+        std::memset(sound->data[plane] + writer->soundFill * perSample, 0,
+                    (full - writer->soundFill) * perSample);
+      }
+    }
+    sendSound(writer);
+    sound->nb_samples = full;
+  }
+  encode(writer, writer->videoCodec, writer->videoStream, nullptr, writer->videoPacket);
+  encode(writer, writer->audioCodec, writer->audioStream, nullptr, writer->audioPacket);
+  if (!writer->failed) {
+    int result = av_write_trailer(writer->format);
+    if (result < 0) setError(writer, "trailer", result);
+  }
+  if (!writer->failed) {
+    int result = avio_closep(&writer->format->pb);
+    if (result < 0) setError(writer, "closing", result);
+  }
+  if (!writer->failed && !publishFile(writer->temporary, writer->path)) {
+    setMessage(writer, std::strerror(errno));
+  }
+  if (writer->failed) {
+    formatMessage(error, static_cast<size_t>(errorSize), "%s", writer->error);
+    encoderAbort(writer);
+    return false;
+  }
+  freeAll(writer);
+  return true;
+}
+
+void encoderAbort(VideoEncoder* writer) {
+  freeAll(writer);
+  if (writer->temporary[0]) std::remove(writer->temporary);
+}

@@ -1,0 +1,62 @@
+// Encodes picture and soundtrack into one file through FFmpeg's libraries: H.264 + AAC in .mp4,
+// or FFV1 + FLAC in .mkv (lossless both ways). VideoWriter drives it from two threads, one for
+// the picture and one for the sound.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "capture/options.h"
+#include "capture/output_file.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVFrame;
+struct AVPacket;
+
+struct VideoEncoder {
+  VideoKind kind = VideoKind::None;
+  char path[kMaxPathLength] = {};
+  char temporary[kMaxPathLength] = {};
+  int width = 0;   // of the screen; the file's frames are width * scale by height * scale
+  int height = 0;
+  int scale = 1;
+  AVFormatContext* format = nullptr;
+  AVCodecContext* videoCodec = nullptr;
+  AVCodecContext* audioCodec = nullptr;
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  AVFrame* picture = nullptr;   // in the video encoder's pixel format
+  AVFrame* upscaled = nullptr;  // 0x00RRGGBB at the file's size, when H.264 needs scale > 1
+  AVFrame* sound = nullptr;     // one audio encoder frame, filled a chunk at a time
+  int soundFill = 0;            // samples already in sound
+  AVPacket* videoPacket = nullptr;  // the picture and the sound may be encoded on two threads
+  AVPacket* audioPacket = nullptr;
+  int64_t framesWritten = 0;
+  int64_t samplesWritten = 0;   // sample frames handed to the audio encoder
+  std::mutex lock;                  // taken for the muxer and for the first failure's message
+  std::atomic<bool> failed{false};  // raised after error is written
+  char error[256] = {};
+};
+
+// Picks the codecs for kind, creates the temporary file and writes the container header, so that
+// a missing encoder or an unwritable path fails before any frame is rendered. writer is newly
+// constructed.
+bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps, int width,
+                 int height, int scale, char* error, int errorSize);
+
+// Encodes one width x height 0x00RRGGBB screen (pitch in bytes). Failures are remembered in
+// writer->failed and writer->error and end nothing by themselves.
+void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch);
+
+// Encodes frames interleaved left/right 16-bit sample pairs at 44.1 kHz. May run on another thread
+// than encoderWriteFrame, never on two at once.
+void encoderWriteAudio(VideoEncoder* writer, const int16_t* interleaved, int frames);
+
+// With no other call running: flushes both encoders, writes the trailer, closes and renames the file onto its final name.
+bool encoderFinish(VideoEncoder* writer, char* error, int errorSize);
+
+// Frees everything and removes the temporary file.
+void encoderAbort(VideoEncoder* writer);

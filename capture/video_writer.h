@@ -1,0 +1,35 @@
+// Writes picture and soundtrack into one video file on a thread of its own, so that rendering the
+// next frames overlaps encoding the last ones: .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC).
+#pragma once
+
+#include <cstdint>
+
+#include "capture/options.h"
+
+struct VideoWriterState;
+
+// All calls come from one thread; the encoding happens on the writer's own.
+struct VideoWriter {
+  VideoWriterState* state = nullptr;
+};
+
+// Opens the encoders and the temporary file and writes the header before returning, so that a
+// missing encoder or an unwritable path fails before any frame is rendered; then starts the thread.
+bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, int width, int height,
+               int scale, char* error, int errorSize);
+
+// Copies one width x height 0x00RRGGBB screen (pitch in bytes) into the queue; waits while the
+// queue is full.
+void videoWriteFrame(VideoWriter* writer, const uint32_t* pixels, int pitch);
+
+// Copies frames interleaved left/right 16-bit sample pairs at 44.1 kHz into the queue.
+void videoWriteAudio(VideoWriter* writer, const int16_t* interleaved, int frames);
+
+// True once encoding or writing has failed; the message goes to error.
+bool videoFailed(VideoWriter* writer, char* error, int errorSize);
+
+// Encodes what is queued, flushes, writes the trailer and renames the file onto its final name.
+bool videoFinish(VideoWriter* writer, char* error, int errorSize);
+
+// Drops what is queued, stops the thread and removes the temporary file.
+void videoAbort(VideoWriter* writer);

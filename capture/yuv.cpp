@@ -1,0 +1,147 @@
+// BT.601 limited-range conversion with 8-bit coefficients: Y' in 16..235, Cb and Cr in 16..240.
+#include "capture/yuv.h"
+
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Y' = ((66 r + 129 g + 25 b + 128) >> 8) + 16. The sum stays below 65536, so 16-bit lanes hold it.
+inline uint8_t luma(uint32_t p) {
+  uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+  return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16);
+}
+
+// Chroma from r, g, b summed over a 2 x 2 block (0..1020): the 8-bit coefficients over a 10-bit
+// shift. The offsets are added before the shift, so every shifted value is positive.
+constexpr int kChromaBias = 512 + (128 << 10);
+
+inline uint8_t blueDifference(int r, int g, int b) {
+  return static_cast<uint8_t>((-38 * r - 74 * g + 112 * b + kChromaBias) >> 10);
+}
+
+inline uint8_t redDifference(int r, int g, int b) {
+  return static_cast<uint8_t>((112 * r - 94 * g - 18 * b + kChromaBias) >> 10);
+}
+
+const uint32_t* rowOf(const uint32_t* pixels, int pitch, int row) {
+  return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                           static_cast<ptrdiff_t>(pitch) * row);
+}
+
+// Columns x0 .. width - 1 of one pair of rows, one pixel (luma) or one block (chroma) at a time.
+void convertRowPairScalar(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                          uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow) {
+  for (int x = x0; x < width; x += 2) {
+    uint32_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+    yTop[x] = luma(a);
+    yTop[x + 1] = luma(b);
+    yBottom[x] = luma(c);
+    yBottom[x + 1] = luma(d);
+    int r = int((a >> 16) & 255) + int((b >> 16) & 255) + int((c >> 16) & 255) + int((d >> 16) & 255);
+    int g = int((a >> 8) & 255) + int((b >> 8) & 255) + int((c >> 8) & 255) + int((d >> 8) & 255);
+    int bl = int(a & 255) + int(b & 255) + int(c & 255) + int(d & 255);
+    uRow[x / 2] = blueDifference(r, g, bl);
+    vRow[x / 2] = redDifference(r, g, bl);
+  }
+}
+
+#if defined(__SSE2__)
+
+struct Channels {
+  __m128i r, g, b;  // eight 16-bit lanes each
+};
+
+// Eight pixels as three vectors of eight 16-bit channel values.
+inline Channels channelsOf(const uint32_t* p) {
+  const __m128i mask = _mm_set1_epi32(255);
+  __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+  Channels c;
+  c.b = _mm_packs_epi32(_mm_and_si128(lo, mask), _mm_and_si128(hi, mask));
+  c.g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 8), mask),
+                        _mm_and_si128(_mm_srli_epi32(hi, 8), mask));
+  c.r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(lo, 16), mask),
+                        _mm_and_si128(_mm_srli_epi32(hi, 16), mask));
+  return c;
+}
+
+// Eight luma bytes in the low half of the result.
+inline __m128i lumaOf(const Channels& c) {
+  __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c.r, _mm_set1_epi16(66)),
+                                            _mm_mullo_epi16(c.g, _mm_set1_epi16(129))),
+                              _mm_add_epi16(_mm_mullo_epi16(c.b, _mm_set1_epi16(25)),
+                                            _mm_set1_epi16(128)));
+  __m128i y = _mm_add_epi16(_mm_srli_epi16(sum, 8), _mm_set1_epi16(16));
+  return _mm_packus_epi16(y, y);
+}
+
+// Sums of horizontal pairs of top + bottom: four 2 x 2 block sums in 16-bit lanes 0..3.
+inline __m128i blockSums(__m128i top, __m128i bottom) {
+  __m128i pairs = _mm_madd_epi16(_mm_add_epi16(top, bottom), _mm_set1_epi16(1));
+  return _mm_packs_epi32(pairs, pairs);
+}
+
+// Four chroma bytes from block sums: (k1 s1 + k2 s2 + k3 s3 + bias) >> 10, as 32-bit lanes.
+inline uint32_t chromaOf(__m128i s1, __m128i s2, __m128i s3, int16_t k1, int16_t k2, int16_t k3) {
+  const __m128i k12 = _mm_unpacklo_epi16(_mm_set1_epi16(k1), _mm_set1_epi16(k2));
+  const __m128i k30 = _mm_unpacklo_epi16(_mm_set1_epi16(k3), _mm_setzero_si128());
+  __m128i first = _mm_madd_epi16(_mm_unpacklo_epi16(s1, s2), k12);
+  __m128i second = _mm_madd_epi16(_mm_unpacklo_epi16(s3, _mm_setzero_si128()), k30);
+  __m128i sum = _mm_add_epi32(_mm_add_epi32(first, second), _mm_set1_epi32(kChromaBias));
+  __m128i c = _mm_srli_epi32(sum, 10);
+  c = _mm_packs_epi32(c, c);
+  c = _mm_packus_epi16(c, c);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(c));
+}
+
+inline void storeLow8(uint8_t* dst, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v); }
+
+inline void store4(uint8_t* dst, uint32_t v) {
+  for (int i = 0; i < 4; ++i) dst[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+#endif
+
+}  // namespace
+
+void convertToYuv420Scalar(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                           int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
+  for (int row = 0; row < height; row += 2) {
+    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
+    convertRowPairScalar(rowOf(pixels, pitch, row), rowOf(pixels, pitch, row + 1), 0, width, yTop,
+                         yTop + yPitch, u + static_cast<ptrdiff_t>(uPitch) * (row / 2),
+                         v + static_cast<ptrdiff_t>(vPitch) * (row / 2));
+  }
+}
+
+#if defined(__SSE2__)
+void convertToYuv420Sse2(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                         int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
+  for (int row = 0; row < height; row += 2) {
+    const uint32_t* top = rowOf(pixels, pitch, row);
+    const uint32_t* bottom = rowOf(pixels, pitch, row + 1);
+    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
+    uint8_t* yBottom = yTop + yPitch;
+    uint8_t* uRow = u + static_cast<ptrdiff_t>(uPitch) * (row / 2);
+    uint8_t* vRow = v + static_cast<ptrdiff_t>(vPitch) * (row / 2);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+      Channels t = channelsOf(top + x);
+      Channels b = channelsOf(bottom + x);
+      storeLow8(yTop + x, lumaOf(t));
+      storeLow8(yBottom + x, lumaOf(b));
+      __m128i r = blockSums(t.r, b.r), g = blockSums(t.g, b.g), bl = blockSums(t.b, b.b);
+      store4(uRow + x / 2, chromaOf(r, g, bl, -38, -74, 112));
+      store4(vRow + x / 2, chromaOf(r, g, bl, 112, -94, -18));
+    }
+    convertRowPairScalar(top, bottom, x, width, yTop, yBottom, uRow, vRow);
+  }
+}
+const ConvertToYuv420 convertToYuv420 = convertToYuv420Sse2;
+#else
+const ConvertToYuv420 convertToYuv420 = convertToYuv420Scalar;
+#endif

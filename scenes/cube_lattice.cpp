@@ -1,0 +1,152 @@
+// The finale: lattice cells in front of the camera become records, sorted far to near and drawn as
+// posed cubes, under the row flicker and the logo strips and title of the opening.
+#include "scenes/cube_lattice.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/globals.h"
+#include "audio/music.h"
+#include "engine3d/mesh_builders.h"
+#include "engine3d/renderer.h"
+#include "gfx2d/blit.h"
+#include "gfx2d/noise.h"
+#include "scenes/opening.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kWideFov = 2.1991148f;  // 0.7 pi
+
+constexpr int kLatticeSize = 5;
+constexpr float kCellSpacing = 5;
+
+// The logo's three strips at their rest positions of the opening, all rows from 0, at row 89.
+struct LogoStrip {
+  int32_t sourceX, width, x;
+};
+constexpr LogoStrip kLogoStrips[] = {{0, 110, 70}, {380, 116, 459}, {110, 270, 180}};
+constexpr int32_t kLogoHeight = 143;
+constexpr int32_t kLogoY = 89;
+constexpr int32_t kTitleY = 280;
+
+uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+
+uint32_t keyBits(float key) {
+  uint32_t bits;
+  std::memcpy(&bits, &key, sizeof bits);
+  return bits;
+}
+
+uint32_t sortHistogram[257];
+
+}  // namespace
+
+Mesh* cubeMesh = nullptr;
+CubeRecord cubeRecords[kCubeRecordCapacity];
+CubeRecord cubeSortBuffer[kCubeRecordCapacity];
+int32_t cubeRecordCount = 0;
+
+void setupCubeScene() { cubeMesh = makeBox(1, 1, 1); }
+
+CubeFactors cubeFactors(int32_t variant, float p) {
+  switch (variant) {
+    case 0:
+      return {1, 1, p};
+    case 2:
+      return {1 - 0.5f * p, 1 - 0.5f * p, 1 - 0.5f * p};
+    case 3:
+      return {0.5f - 0.5f * p, 1 - p, 0.5f - 0.5f * p};
+    default:
+      // Variant 1, and the full look for any variant the timeline does not use.
+      return {1, 1, 1};
+  }
+}
+
+void radixSortCubes(CubeRecord* records, CubeRecord* scratch, int32_t count) {
+  CubeRecord* from = records;
+  CubeRecord* to = scratch;
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::memset(sortHistogram, 0, sizeof sortHistogram);
+    for (int32_t i = 0; i < count; ++i) ++sortHistogram[((keyBits(from[i].key) >> shift) & 0xFF) + 1];
+    // Running sums: slot b becomes the first position of bucket b.
+    for (int i = 1; i <= 256; ++i) sortHistogram[i] += sortHistogram[i - 1];
+    for (int32_t i = 0; i < count; ++i) to[sortHistogram[(keyBits(from[i].key) >> shift) & 0xFF]++] = from[i];
+    CubeRecord* swap = from;
+    from = to;
+    to = swap;
+  }
+  // An even number of passes leaves the result where it started.
+}
+
+int32_t buildCubeRecords(const Matrix34& viewMatrix, float a, float f, CubeRecord* out) {
+  int32_t count = 0;
+  for (int ix = 0; ix < kLatticeSize; ++ix) {
+    for (int iy = 0; iy < kLatticeSize; ++iy) {
+      // The lattice breathes sideways, each layer of constant iy a little behind the one below.
+      float stretch = 2 - std::cos(0.1 * iy + a);
+      for (int iz = 0; iz < kLatticeSize; ++iz) {
+        Vec3 centre{float(kCellSpacing * (ix - 2.5) * stretch), float(kCellSpacing * (iy - 2.5)),
+                    float(kCellSpacing * (iz - 2.5))};
+        Vec3 v = transformPoint(viewMatrix, centre);
+        if (v.z <= 0) continue;
+        CubeRecord& record = out[count++];
+        record.key = 1 / v.z;
+        record.colour = rgb(uint32_t((5 + 2 * ix) * f), uint32_t((5 + 2 * iy) * f), uint32_t((5 + 2 * iz) * f));
+        record.position = centre;
+        float s = 2 + std::sin(ix + iy + iz + a);
+        record.scale = {s, s, s};
+        Quat aboutX = quatFromAxisAngle(kAxisX, 0.1 * (ix - iz) + 3 * a);
+        Quat aboutY = quatFromAxisAngle(kAxisY, 0.1 * (iy + iz) + 3.1 * a);
+        quatMultiply(record.rotation, aboutX, aboutY);
+      }
+    }
+  }
+  return count;
+}
+
+void cubeScene(Image* picture, float, float runTime, float progress, float, int32_t variant) {
+  const CubeFactors factors = cubeFactors(variant, progress);
+  const float f = factors.colour;
+  // The music ends a second before the picture does.
+  if (variant == 3) FMUSIC_StopSong(song);
+
+  float a = 0.25f * runTime;
+  Camera camera;
+  camera.setViewport(320, 160, 320, 160);
+  camera.target.value = {0, 0, 0};
+  camera.fov.value = kWideFov;
+  PointLight light;
+
+  clearImage(picture, rgb(uint32_t(8 * f), uint32_t(32 * f), uint32_t(16 * f)));
+
+  // Around the lattice in the x-y plane at 20 to 40 units, swinging up to a quarter turn toward +z
+  // and -z.
+  float elevation = (kPi / 2) * std::sin(a);
+  float distance = 30 - 10 * std::cos(a);
+  camera.position.value = {distance * (std::cos(a) * std::cos(elevation)),
+                           distance * (std::sin(a) * std::cos(elevation)), distance * std::sin(elevation)};
+  camera.updateView();
+  light.position.value = vec3Add(camera.position.value, {0, 5, 0});
+
+  cubeRecordCount = buildCubeRecords(camera.viewMatrix, a, f, cubeRecords);
+  radixSortCubes(cubeRecords, cubeSortBuffer, cubeRecordCount);
+  // There is no depth buffer: far to near, nearer cubes cover farther ones.
+  const uint32_t grey = uint32_t(32 * f);
+  for (int32_t i = 0; i < cubeRecordCount; ++i) {
+    const CubeRecord& record = cubeRecords[i];
+    cubeMesh->position.value = record.position;
+    cubeMesh->scale.value = record.scale;
+    cubeMesh->rotation.value = record.rotation;
+    cubeMesh->updateLocalMatrix();
+    renderMesh(picture, camera, *cubeMesh, light, record.colour, rgb(grey, grey, grey), kBlendWrite, false);
+  }
+
+  // The flicker goes under the logo and the title, which stay steady.
+  rowNoisePass(picture, 0.33 * a, 0, 0, 640, 320, factors.noise);
+  const float h = factors.overlay;
+  for (const LogoStrip& strip : kLogoStrips)
+    blitAddScaled(&logoImage, picture, strip.sourceX, 0, strip.x, kLogoY, strip.width, kLogoHeight, h);
+  blitAddScaled(&titleImage, picture, 0, 0, (640 - titleImage.width) / 2, kTitleY, titleImage.width,
+                titleImage.height, h);
+}

@@ -1,0 +1,86 @@
+// Scratch directories and synthetic screens for the capture tests.
+#include "test_support.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velmora-capture-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data())) path = buffer.data();
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
+
+std::vector<uint32_t> syntheticScreen(int frame, int width, int height) {
+  std::vector<uint32_t> screen(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t r = static_cast<uint32_t>(x * 3 + frame * 17) & 255;
+      uint32_t g = static_cast<uint32_t>(y * 5 + frame) & 255;
+      uint32_t b = static_cast<uint32_t>((x ^ y) + frame * 29) & 255;
+      screen[static_cast<size_t>(y) * width + x] = (r << 16) | (g << 8) | b;
+    }
+  }
+  return screen;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> listDir(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+// Kept apart from anything with a destructor: libpng reports errors by longjmp.
+bool readSongTime(FILE* file, char* out, size_t size) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_textp texts = nullptr;
+  int count = png_get_text(png, info, &texts, nullptr);
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    if (std::string(texts[i].key) == "Song time") {
+      std::snprintf(out, size, "%s", texts[i].text);
+      found = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return found;
+}
+
+}  // namespace
+
+std::string pngSongTime(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {};
+  char text[64] = {};
+  bool found = readSongTime(file, text, sizeof text);
+  std::fclose(file);
+  return found ? text : "";
+}

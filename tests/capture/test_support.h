@@ -1,0 +1,27 @@
+// Shared helpers of the capture tests: scratch directories and synthetic screens.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed by the destructor.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir();
+  ~ScratchDir();
+  std::string file(const char* name) const { return (path / name).string(); }
+};
+
+// A 640 x 480 0x00RRGGBB screen whose every pixel depends on x, y and the frame number, so that a
+// swapped, shifted or repeated row or frame shows.
+std::vector<uint32_t> syntheticScreen(int frame, int width = 640, int height = 480);
+
+std::vector<uint8_t> readBytes(const std::string& path);
+
+// The "Song time" text of a PNG file, empty when it has none or cannot be read.
+std::string pngSongTime(const std::string& path);
+
+// Names in dir, sorted.
+std::vector<std::string> listDir(const std::filesystem::path& dir);
