@@ -20,6 +20,18 @@ const char* const kSceneNames[kSheetScenes] = {
 
 // Frame k is drawn at song time k / 60 s.
 const GoldenPoint kGoldenPoints[] = {
+    {0, 180, "the stripes fading in (3.00 s)", 0x64628f39u},
+    {0, 600, "the helix tunnel (10.00 s)", 0x8472d1bbu},
+    {0, 1100, "the logo's side strips entering (18.33 s)", 0x69037836u},
+    {0, 1400, "the middle strip (23.33 s)", 0x10372d80u},
+    {0, 1700, "the music title (28.33 s)", 0x5e5b53eau},
+    {0, 1950, "the tunnel fading out (32.50 s)", 0xe82f6b99u},
+    {1, 2100, "the discs fading in (35.00 s)", 0x0c9737bau},
+    {1, 2313, "the streak centre before a jump (38.55 s)", 0x2294dd35u},
+    {1, 2314, "the streak centre after the jump (38.57 s)", 0xa8cfd48bu},
+    {1, 2500, "the first poem lines (41.67 s)", 0x8c84f89au},
+    {1, 2800, "the second poem lines (46.67 s)", 0x629e142eu},
+    {1, 3020, "the discs fading out (50.33 s)", 0xe6a1f3a0u},
     {2, 3100, "trees and tower fading in (51.67 s)", 0xfefcd819u},
     {2, 3520, "the first story line (58.67 s)", 0xf3a30598u},
     {2, 3900, "the trees fading out, the second line (65.00 s)", 0x4ad450e8u},
@@ -28,6 +40,18 @@ const GoldenPoint kGoldenPoints[] = {
     {3, 4112, "the floor's first frame (68.53 s)", 0xcb2e7e81u},
     {3, 4400, "the credit lines, the first names fading in (73.33 s)", 0xfb4929d5u},
     {3, 5200, "all six names (86.67 s)", 0xa08f10aeu},
+    {4, 5270, "the opening flash fading (87.83 s)", 0x57b3e28du},
+    {4, 5600, "the wave spreading (93.33 s)", 0x37b7913du},
+    {4, 6200, "the ball over the field (103.33 s)", 0xe67abc37u},
+    {5, 6423, "the first frame, both smears (107.05 s)", 0x35cacde1u},
+    {5, 6640, "a horizontal smear (110.67 s)", 0xab0405ecu},
+    {5, 6735, "a vertical smear (112.25 s)", 0x3574c1dau},
+    {5, 7200, "all ten greetings (120.00 s)", 0x8fd36950u},
+    {6, 7500, "the logo and title fading in (125.00 s)", 0x9cc7ecb6u},
+    {6, 8100, "the lattice at full weight (135.00 s)", 0x9e2beb5du},
+    {6, 8520, "dimmed to half (142.00 s)", 0xcc481da2u},
+    {6, 8610, "the fade to black (143.50 s)", 0x626a5e6au},
+    {6, 8635, "nearly black, the last frames (143.92 s)", 0x542ab40bu},
 };
 const int kGoldenPointCount = int(sizeof kGoldenPoints / sizeof kGoldenPoints[0]);
 
