@@ -40,24 +40,6 @@ float clampChannel(float c) {
 
 Vec3 normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
 
-// Phong-style light at one corner, with the face's flat normal n: diffuse from the light direction,
-// specular from the reflected light against the eye direction, exponent 20.
-void lightCorner(ClipVertex& corner, const Vec3& lightPosition, const Vec3& n,
-                 const ChannelColour& diffuse, const ChannelColour& specular) {
-  Vec3 P{corner.x, corner.y, corner.z};
-  Vec3 L = normalised(vec3Sub(P, lightPosition));
-  float d = -vec3Dot(L, n);
-  if (d < 0) d = 0;
-  Vec3 R = normalised({L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z});
-  Vec3 V = normalised(P);
-  float s = -vec3Dot(R, V);
-  if (s < 0) s = 0;
-  float S = static_cast<float>(std::pow(double(s), 20.0));
-  corner.r = clampChannel(S * specular.r + d * diffuse.r);
-  corner.g = clampChannel(S * specular.g + d * diffuse.g);
-  corner.b = clampChannel(S * specular.b + d * diffuse.b);
-}
-
 struct ScreenPoint {
   float x, y;
 };
@@ -68,12 +50,67 @@ ScreenPoint project(const ClipVertex& v, const Camera& camera) {
           camera.centreY - v.y * inverseZ * camera.scaleY};
 }
 
+ClipVertex cornerAt(const Vec3& p) {
+  ClipVertex v;
+  v.x = p.x;
+  v.y = p.y;
+  v.z = p.z;
+  return v;
+}
+
+// The clip planes in the clipper's order, as bits: set where the vertex is outside the plane, by
+// the clipper's own tests.
+constexpr uint32_t kOutNear = 1, kOutRight = 2, kOutLeft = 4, kOutTop = 8, kOutBottom = 16;
+
+uint32_t outsidePlanes(const Vec3& p) {
+  return (p.z >= 1 ? 0 : kOutNear) | (!(p.x > p.z) ? 0 : kOutRight) |
+         (-p.x <= p.z ? 0 : kOutLeft) | (p.y <= p.z ? 0 : kOutTop) |
+         (-p.y <= p.z ? 0 : kOutBottom);
+}
+
+// What a view vertex gives every face corner on it, worked out once per vertex: the unit
+// directions from the light and from the eye, the screen point (16.16 too) and the clip planes it
+// is outside.
+struct VertexTerms {
+  Vec3 fromLight;
+  Vec3 fromEye;
+  ScreenPoint screen;
+  int32_t fixedX, fixedY;
+  uint32_t outside;
+};
+
+VertexTerms vertexTerms(const Vec3& p, const Vec3& lightPosition, const Camera& camera) {
+  VertexTerms t;
+  t.fromLight = normalised(vec3Sub(p, lightPosition));
+  t.fromEye = normalised(p);
+  t.screen = project(cornerAt(p), camera);
+  t.fixedX = truncToInt32(t.screen.x * 65536);
+  t.fixedY = truncToInt32(t.screen.y * 65536);
+  t.outside = outsidePlanes(p);
+  return t;
+}
+
+// Phong-style light at one corner, with the face's flat normal n: diffuse from the light direction,
+// specular from the reflected light against the eye direction, exponent 20.
+void lightCorner(ClipVertex& corner, const VertexTerms& terms, const Vec3& n,
+                 const ChannelColour& diffuse, const ChannelColour& specular) {
+  const Vec3& L = terms.fromLight;
+  float d = -vec3Dot(L, n);
+  if (d < 0) d = 0;
+  Vec3 R = normalised({L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z});
+  const Vec3& V = terms.fromEye;
+  float s = -vec3Dot(R, V);
+  if (s < 0) s = 0;
+  float S = static_cast<float>(std::pow(double(s), 20.0));
+  corner.r = clampChannel(S * specular.r + d * diffuse.r);
+  corner.g = clampChannel(S * specular.g + d * diffuse.g);
+  corner.b = clampChannel(S * specular.b + d * diffuse.b);
+}
+
 // Constant per-pixel and per-row colour changes (16.16) of the plane through the three unclipped
-// corners; the clipped polygon shares that plane.
-void setGradients(RasterPolygon& p, const ClipVertex* corners, const Camera& camera) {
-  ScreenPoint s0 = project(corners[0], camera);
-  ScreenPoint s1 = project(corners[1], camera);
-  ScreenPoint s2 = project(corners[2], camera);
+// corners at screen points s0, s1, s2; the clipped polygon shares that plane.
+void setGradients(RasterPolygon& p, const ClipVertex* corners, ScreenPoint s0, ScreenPoint s1,
+                  ScreenPoint s2) {
   float dx1 = s1.x - s0.x, dy1 = s1.y - s0.y;
   float dx2 = s2.x - s0.x, dy2 = s2.y - s0.y;
   float k = 65536 / (dx1 * dy2 - dx2 * dy1);
@@ -93,15 +130,9 @@ void setGradients(RasterPolygon& p, const ClipVertex* corners, const Camera& cam
   p.dBdy = ddy[2];
 }
 
-ClipVertex cornerAt(const Vec3& p) {
-  ClipVertex v;
-  v.x = p.x;
-  v.y = p.y;
-  v.z = p.z;
-  return v;
-}
-
 }  // namespace
+
+static VertexTerms viewVertexTerms[kMaxRenderVertices];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
@@ -123,8 +154,11 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
   Matrix34 normalToView = toView;
   normalToView.m[9] = normalToView.m[10] = normalToView.m[11] = 0;
 
-  for (int32_t i = 0; i < mesh.vertexCount; ++i)
+  const Vec3 lightPosition = transformPoint(camera.viewMatrix, light.position.value);
+  for (int32_t i = 0; i < mesh.vertexCount; ++i) {
     viewVertices[i] = transformPoint(toView, mesh.vertices[i]);
+    viewVertexTerms[i] = vertexTerms(viewVertices[i], lightPosition, camera);
+  }
 
   // Back faces: the cull scales undo the focal scaling, so for a uniformly scaled mesh this tests
   // the true normal against the direction from the eye. Edge-on faces go; a NaN sum stays.
@@ -144,7 +178,6 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
 
   if (sort) sortFaceList(faceList, faceScratch, visible, sortHistogram);
 
-  const Vec3 lightPosition = transformPoint(camera.viewMatrix, light.position.value);
   const ChannelColour diffuseChannels = channels(diffuse);
   const ChannelColour specularChannels = channels(specular);
   uint32_t* pixels = target->pixels;
@@ -153,33 +186,53 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
 
   for (int32_t e = visible - 1; e >= 0; --e) {
     const FaceListEntry& entry = faceList[e];
-    litCorners[0] = cornerAt(viewVertices[entry.face->a]);
-    litCorners[1] = cornerAt(viewVertices[entry.face->b]);
-    litCorners[2] = cornerAt(viewVertices[entry.face->c]);
-    for (ClipVertex& corner : litCorners) {
-      lightCorner(corner, lightPosition, entry.normal, diffuseChannels, specularChannels);
+    const int32_t corners[3] = {entry.face->a, entry.face->b, entry.face->c};
+    const VertexTerms* terms[3] = {&viewVertexTerms[corners[0]], &viewVertexTerms[corners[1]],
+                                   &viewVertexTerms[corners[2]]};
+    // The clipper drops a polygon at the first plane that not all its vertices are inside when
+    // none is: such a face needs no light.
+    const uint32_t outsideAny = terms[0]->outside | terms[1]->outside | terms[2]->outside;
+    const uint32_t outsideAll = terms[0]->outside & terms[1]->outside & terms[2]->outside;
+    if ((outsideAll & outsideAny & (0u - outsideAny)) != 0) continue;
+
+    for (int i = 0; i < 3; ++i) {
+      litCorners[i] = cornerAt(viewVertices[corners[i]]);
+      lightCorner(litCorners[i], *terms[i], entry.normal, diffuseChannels, specularChannels);
     }
 
-    clipBuffer[0] = litCorners[0];
-    clipBuffer[1] = litCorners[1];
-    clipBuffer[2] = litCorners[2];
-    ClipVertex* clipped = nullptr;
-    int count = clipPolygon(clipBuffer, 3, lerpPositionColour, &clipped);
-    // A triangle clips to at most 8 vertices; only rounding could make more, and such a sliver is
-    // dropped rather than written past the polygon's storage.
-    if (count < 3 || count > kMaxRasterVertices) continue;
+    int count = 3;
+    if (outsideAny == 0) {
+      // Inside every plane: the clipper would return the corners as they are.
+      for (int i = 0; i < 3; ++i) {
+        RasterVertex& out = polygon.vertices[i];
+        out.x = terms[i]->fixedX;
+        out.y = terms[i]->fixedY;
+        out.r = truncToInt32(litCorners[i].r * 65536);
+        out.g = truncToInt32(litCorners[i].g * 65536);
+        out.b = truncToInt32(litCorners[i].b * 65536);
+      }
+    } else {
+      clipBuffer[0] = litCorners[0];
+      clipBuffer[1] = litCorners[1];
+      clipBuffer[2] = litCorners[2];
+      ClipVertex* clipped = nullptr;
+      count = clipPolygon(clipBuffer, 3, lerpPositionColour, &clipped);
+      // A triangle clips to at most 8 vertices; only rounding could make more, and such a sliver
+      // is dropped rather than written past the polygon's storage.
+      if (count < 3 || count > kMaxRasterVertices) continue;
 
-    for (int i = 0; i < count; ++i) {
-      const ClipVertex& v = clipped[i];
-      ScreenPoint s = project(v, camera);
-      RasterVertex& out = polygon.vertices[i];
-      out.x = truncToInt32(s.x * 65536);
-      out.y = truncToInt32(s.y * 65536);
-      out.r = truncToInt32(v.r * 65536);
-      out.g = truncToInt32(v.g * 65536);
-      out.b = truncToInt32(v.b * 65536);
+      for (int i = 0; i < count; ++i) {
+        const ClipVertex& v = clipped[i];
+        ScreenPoint s = project(v, camera);
+        RasterVertex& out = polygon.vertices[i];
+        out.x = truncToInt32(s.x * 65536);
+        out.y = truncToInt32(s.y * 65536);
+        out.r = truncToInt32(v.r * 65536);
+        out.g = truncToInt32(v.g * 65536);
+        out.b = truncToInt32(v.b * 65536);
+      }
     }
-    setGradients(polygon, litCorners, camera);
+    setGradients(polygon, litCorners, terms[0]->screen, terms[1]->screen, terms[2]->screen);
     rasterizePolygon(polygon, count, pixels, pitch);
   }
   return true;
