@@ -18,7 +18,7 @@ static uint32_t sortHistogram[257];
 static ClipVertex litCorners[3];
 static ClipVertex clipBuffer[kClipBufferSize];
 static RasterPolygon polygon;
-static SpanRoutine selectedSpan = spanWrite;
+static SpanRoutine selectedSpan = nullptr;  // none chosen yet: write
 
 namespace {
 
@@ -136,8 +136,8 @@ static VertexTerms viewVertexTerms[kMaxRenderVertices];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
-  if (mode == kBlendWrite) selectedSpan = spanWrite;
-  if (mode == kBlendAdd) selectedSpan = spanAdd;
+  if (mode == kBlendWrite || selectedSpan == nullptr) selectedSpan = fastestSpanWrite();
+  if (mode == kBlendAdd) selectedSpan = fastestSpanAdd();
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
 #ifndef NDEBUG

@@ -35,3 +35,25 @@ void spanAdd(const SpanState& span) {
   spanAddScalar(span);
 #endif
 }
+
+#if defined(__x86_64__) && defined(__SSE2__)
+bool spansHaveAvx2() {
+  // The first call may come from a global constructor, before the processor data is set up.
+  static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return supported;
+}
+#endif
+
+SpanRoutine fastestSpanWrite() {
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (spansHaveAvx2()) return spanWriteAvx2;
+#endif
+  return spanWrite;
+}
+
+SpanRoutine fastestSpanAdd() {
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (spansHaveAvx2()) return spanAddAvx2;
+#endif
+  return spanAdd;
+}

@@ -22,10 +22,20 @@ using SpanRoutine = void (*)(const SpanState& span);
 void spanWrite(const SpanState& span);
 void spanAdd(const SpanState& span);
 
+// The fastest form of each that this processor runs (AVX2 where it has it), chosen once.
+SpanRoutine fastestSpanWrite();
+SpanRoutine fastestSpanAdd();
+
 // The plain forms, the reference the SIMD twins are tested against.
 void spanWriteScalar(const SpanState& span);
 void spanAddScalar(const SpanState& span);
 #if defined(__SSE2__)
 void spanWriteSse2(const SpanState& span);
 void spanAddSse2(const SpanState& span);
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+// Only to be called where the processor has AVX2.
+void spanWriteAvx2(const SpanState& span);
+void spanAddAvx2(const SpanState& span);
+bool spansHaveAvx2();
 #endif

@@ -34,5 +34,17 @@ BENCHMARK_TEMPLATE(BM_Span, spanAddScalar)->Arg(16)->Arg(300);
 BENCHMARK_TEMPLATE(BM_Span, spanWriteSse2)->Arg(16)->Arg(300);
 BENCHMARK_TEMPLATE(BM_Span, spanAddSse2)->Arg(16)->Arg(300);
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+template <SpanRoutine routine>
+void BM_SpanAvx2(benchmark::State& state) {
+  if (!spansHaveAvx2()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  BM_Span<routine>(state);
+}
+BENCHMARK_TEMPLATE(BM_SpanAvx2, spanWriteAvx2)->Arg(16)->Arg(300);
+BENCHMARK_TEMPLATE(BM_SpanAvx2, spanAddAvx2)->Arg(16)->Arg(300);
+#endif
 
 }  // namespace

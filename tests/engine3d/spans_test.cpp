@@ -52,33 +52,50 @@ TEST(Spans, FractionalStepsAccumulateIn8Point8) {
 }
 
 #if defined(__SSE2__)
-TEST(Spans, Sse2MatchesScalar) {
+namespace {
+
+// A SIMD pair against the scalar forms on random spans of every tail length, at every alignment,
+// with guard pixels around them.
+void expectMatchesScalar(SpanRoutine write, SpanRoutine add) {
   std::mt19937 random(1234);
   constexpr int kGuard = 8;
   uint64_t checksum = 0;
   for (int trial = 0; trial < 4000; ++trial) {
     int count = 1 + int(random() % 70);
-    int offset = int(random() % 4);
+    int offset = int(random() % 8);
     std::vector<uint32_t> reference(count + offset + 2 * kGuard), simd;
     for (uint32_t& p : reference) p = random();
     simd = reference;
     auto channel = [&] { return int32_t(random()) >> (random() % 12); };
     int32_t b = channel(), g = channel(), r = channel();
     int32_t sb = channel() >> 4, sg = channel() >> 4, sr = channel() >> 4;
-    bool add = (trial & 1) != 0;
+    bool isAdd = (trial & 1) != 0;
     SpanState a = spanOf(reference.data() + kGuard + offset, count, b, g, r, sb, sg, sr);
     SpanState s = spanOf(simd.data() + kGuard + offset, count, b, g, r, sb, sg, sr);
-    if (add) {
+    if (isAdd) {
       spanAddScalar(a);
-      spanAddSse2(s);
+      add(s);
     } else {
       spanWriteScalar(a);
-      spanWriteSse2(s);
+      write(s);
     }
     ASSERT_EQ(reference, simd) << "trial " << trial << " count " << count
-                               << (add ? " add" : " write");
+                               << (isAdd ? " add" : " write");
     for (uint32_t p : simd) checksum = checksum * 31 + p;
   }
   EXPECT_NE(checksum, 0u);
+}
+
+}  // namespace
+
+TEST(Spans, Sse2MatchesScalar) { expectMatchesScalar(spanWriteSse2, spanAddSse2); }
+#endif
+
+#if defined(__x86_64__) && defined(__SSE2__)
+TEST(Spans, Avx2MatchesScalar) {
+  if (!spansHaveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  expectMatchesScalar(spanWriteAvx2, spanAddAvx2);
+  EXPECT_EQ(fastestSpanWrite(), &spanWriteAvx2);
+  EXPECT_EQ(fastestSpanAdd(), &spanAddAvx2);
 }
 #endif

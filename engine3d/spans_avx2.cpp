@@ -1,0 +1,97 @@
+// AVX2 span routines: eight pixels per step, each pixel's 8.8 channels in four 16-bit lanes.
+//
+// This file alone is compiled for AVX2 and is only reached after a processor check. It includes no
+// shared inline code: a copy of such code built here could be the one the linker keeps for all.
+#include "engine3d/spans.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+
+namespace {
+
+// Pixels i, i + 1 (low half) and i + 4, i + 5 (high half) in one register, i + 2, i + 3 and
+// i + 6, i + 7 in the other, laid out b, g, r, 0 as in the pixel's bytes: packing the two works
+// within each half and puts the eight colours back in order.
+struct Accumulators8 {
+  __m256i low, high, step8;
+};
+
+Accumulators8 accumulators8(const SpanState& span) {
+  // The 8.8 start and step of each channel, truncated to 16 bits.
+  const short b = short(span.b >> 8), g = short(span.g >> 8), r = short(span.r >> 8);
+  const short sb = short(span.stepB >> 8), sg = short(span.stepG >> 8), sr = short(span.stepR >> 8);
+  const __m256i start = _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
+  const __m256i step = _mm256_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0);
+  // Pixels i, i + 1, i + 4 and i + 5 are 0, 1, 4 and 5 steps on; the products wrap like the sums.
+  const __m256i offsets = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
+  Accumulators8 w;
+  w.low = _mm256_add_epi16(start, _mm256_mullo_epi16(step, offsets));
+  w.high = _mm256_add_epi16(w.low, _mm256_slli_epi16(step, 1));
+  w.step8 = _mm256_slli_epi16(step, 3);
+  return w;
+}
+
+// Eight packed 0x00RRGGBB colours from the accumulators' top bytes.
+inline __m256i colours8(const Accumulators8& w) {
+  return _mm256_packus_epi16(_mm256_srli_epi16(w.low, 8), _mm256_srli_epi16(w.high, 8));
+}
+
+inline void step8(Accumulators8& w) {
+  w.low = _mm256_add_epi16(w.low, w.step8);
+  w.high = _mm256_add_epi16(w.high, w.step8);
+}
+
+// After the eight-pixel steps fewer than eight are left: the next colours' low half holds the
+// first four, the high half the four after them.
+template <bool kAdd>
+inline void storeTail(uint32_t* dest, int32_t left, __m256i colours) {
+  __m128i c = _mm256_castsi256_si128(colours);
+  if (left >= 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(dest);
+    _mm_storeu_si128(p, kAdd ? _mm_adds_epu8(_mm_loadu_si128(p), c) : c);
+    c = _mm256_extracti128_si256(colours, 1);
+    dest += 4;
+    left -= 4;
+  }
+  if (left >= 2) {
+    __m128i* p = reinterpret_cast<__m128i*>(dest);
+    _mm_storel_epi64(p, kAdd ? _mm_adds_epu8(_mm_loadl_epi64(p), c) : c);
+    c = _mm_srli_si128(c, 8);
+    dest += 2;
+    left -= 2;
+  }
+  if (left >= 1) {
+    int32_t pixel;
+    __builtin_memcpy(&pixel, dest, 4);
+    __m128i out = kAdd ? _mm_adds_epu8(_mm_cvtsi32_si128(pixel), c) : c;
+    pixel = _mm_cvtsi128_si32(out);
+    __builtin_memcpy(dest, &pixel, 4);
+  }
+}
+
+}  // namespace
+
+void spanWriteAvx2(const SpanState& span) {
+  Accumulators8 w = accumulators8(span);
+  uint32_t* dest = span.dest;
+  int32_t left = span.count;
+  for (; left >= 8; left -= 8, dest += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), colours8(w));
+    step8(w);
+  }
+  if (left > 0) storeTail<false>(dest, left, colours8(w));
+}
+
+void spanAddAvx2(const SpanState& span) {
+  Accumulators8 w = accumulators8(span);
+  uint32_t* dest = span.dest;
+  int32_t left = span.count;
+  for (; left >= 8; left -= 8, dest += 8) {
+    __m256i* p = reinterpret_cast<__m256i*>(dest);
+    _mm256_storeu_si256(p, _mm256_adds_epu8(_mm256_loadu_si256(p), colours8(w)));
+    step8(w);
+  }
+  if (left > 0) storeTail<true>(dest, left, colours8(w));
+}
+
+#endif
