@@ -16,12 +16,15 @@ struct Accumulators8 {
   __m256i low, high, step8;
 };
 
+// The 8.8 values of blue, green and red, each truncated to 16 bits, as one pixel's four lanes.
+inline long long pixelLanes(int32_t b, int32_t g, int32_t r) {
+  return static_cast<long long>(uint64_t(uint16_t(b >> 8)) | uint64_t(uint16_t(g >> 8)) << 16 |
+                                uint64_t(uint16_t(r >> 8)) << 32);
+}
+
 Accumulators8 accumulators8(const SpanState& span) {
-  // The 8.8 start and step of each channel, truncated to 16 bits.
-  const short b = short(span.b >> 8), g = short(span.g >> 8), r = short(span.r >> 8);
-  const short sb = short(span.stepB >> 8), sg = short(span.stepG >> 8), sr = short(span.stepR >> 8);
-  const __m256i start = _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0);
-  const __m256i step = _mm256_setr_epi16(sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0, sb, sg, sr, 0);
+  const __m256i start = _mm256_set1_epi64x(pixelLanes(span.b, span.g, span.r));
+  const __m256i step = _mm256_set1_epi64x(pixelLanes(span.stepB, span.stepG, span.stepR));
   // Pixels i, i + 1, i + 4 and i + 5 are 0, 1, 4 and 5 steps on; the products wrap like the sums.
   const __m256i offsets = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
   Accumulators8 w;
