@@ -25,14 +25,22 @@ struct EdgeWalker {
   int64_t x = 0;
   int64_t slope = 0;
 
+  // The vertex after i (0 <= i < count) in the walking direction, round the list.
+  int next(int i, int count) const {
+    i += direction;
+    if (i < 0) return i + count;
+    if (i >= count) return i - count;
+    return i;
+  }
+
   // Steps past every vertex the row centre y has reached and sets up the edge it is now on.
   void advanceTo(int32_t y, const RasterVertex* v, int count) {
     if (y < v[current].y) return;
     int from = current;
-    int to = (current + direction + count) % count;
+    int to = next(current, count);
     while (y >= v[to].y) {
       from = to;
-      to = (to + direction + count) % count;
+      to = next(to, count);
     }
     const RasterVertex& P = v[from];
     const RasterVertex& Q = v[to];
@@ -63,10 +71,14 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
 
   EdgeWalker left{tb.top, -1};
   EdgeWalker right{tb.top, +1};
+  const int32_t dBdx = polygon.dBdx, dGdx = polygon.dGdx, dRdx = polygon.dRdx;
+  const int32_t dBdy = polygon.dBdy, dGdy = polygon.dGdy, dRdy = polygon.dRdy;
+  const SpanRoutine drawSpan = polygon.spanRoutine;
+
   SpanState span;
-  span.stepB = polygon.dBdx;
-  span.stepG = polygon.dGdx;
-  span.stepR = polygon.dRdx;
+  span.stepB = dBdx;
+  span.stepG = dGdx;
+  span.stepR = dRdx;
 
   for (; y < bottomY; y += kFixedOne) {
     left.advanceTo(y, v, count);
@@ -78,16 +90,16 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
       int32_t dx = int32_t((left.x & ~int64_t(0xFFFF)) - top.x + 0x8000);
       span.dest = reinterpret_cast<uint32_t*>(row) + xs;
       span.count = xe - xs;
-      span.b = wrapAdd(wrapAdd(edgeB, fixedMul(polygon.dBdx, dx)), 0x8000);
-      span.g = wrapAdd(wrapAdd(edgeG, fixedMul(polygon.dGdx, dx)), 0x8000);
-      span.r = wrapAdd(wrapAdd(edgeR, fixedMul(polygon.dRdx, dx)), 0x8000);
-      polygon.spanRoutine(span);
+      span.b = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, dx)), 0x8000);
+      span.g = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, dx)), 0x8000);
+      span.r = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, dx)), 0x8000);
+      drawSpan(span);
     }
     left.x += left.slope;
     right.x += right.slope;
-    edgeB = wrapAdd(edgeB, polygon.dBdy);
-    edgeG = wrapAdd(edgeG, polygon.dGdy);
-    edgeR = wrapAdd(edgeR, polygon.dRdy);
+    edgeB = wrapAdd(edgeB, dBdy);
+    edgeG = wrapAdd(edgeG, dGdy);
+    edgeR = wrapAdd(edgeR, dRdy);
     row += pitch;
   }
 }
