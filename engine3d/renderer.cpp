@@ -8,6 +8,7 @@
 #include "engine3d/face_sort.h"
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
+#include "engine3d/vertex_terms.h"
 
 // Working storage, made once and reused by every call; nothing survives a call except the span
 // routine selection.
@@ -40,10 +41,6 @@ float clampChannel(float c) {
 
 Vec3 normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
 
-struct ScreenPoint {
-  float x, y;
-};
-
 ScreenPoint project(const ClipVertex& v, const Camera& camera) {
   float inverseZ = 1 / v.z;
   return {v.x * inverseZ * camera.scaleX + camera.centreX,
@@ -56,38 +53,6 @@ ClipVertex cornerAt(const Vec3& p) {
   v.y = p.y;
   v.z = p.z;
   return v;
-}
-
-// The clip planes in the clipper's order, as bits: set where the vertex is outside the plane, by
-// the clipper's own tests.
-constexpr uint32_t kOutNear = 1, kOutRight = 2, kOutLeft = 4, kOutTop = 8, kOutBottom = 16;
-
-uint32_t outsidePlanes(const Vec3& p) {
-  return (p.z >= 1 ? 0 : kOutNear) | (!(p.x > p.z) ? 0 : kOutRight) |
-         (-p.x <= p.z ? 0 : kOutLeft) | (p.y <= p.z ? 0 : kOutTop) |
-         (-p.y <= p.z ? 0 : kOutBottom);
-}
-
-// What a view vertex gives every face corner on it, worked out once per vertex: the unit
-// directions from the light and from the eye, the screen point (16.16 too) and the clip planes it
-// is outside.
-struct VertexTerms {
-  Vec3 fromLight;
-  Vec3 fromEye;
-  ScreenPoint screen;
-  int32_t fixedX, fixedY;
-  uint32_t outside;
-};
-
-VertexTerms vertexTerms(const Vec3& p, const Vec3& lightPosition, const Camera& camera) {
-  VertexTerms t;
-  t.fromLight = normalised(vec3Sub(p, lightPosition));
-  t.fromEye = normalised(p);
-  t.screen = project(cornerAt(p), camera);
-  t.fixedX = truncToInt32(t.screen.x * 65536);
-  t.fixedY = truncToInt32(t.screen.y * 65536);
-  t.outside = outsidePlanes(p);
-  return t;
 }
 
 // Phong-style light at one corner, with the face's flat normal n: diffuse from the light direction,
@@ -155,10 +120,11 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
   normalToView.m[9] = normalToView.m[10] = normalToView.m[11] = 0;
 
   const Vec3 lightPosition = transformPoint(camera.viewMatrix, light.position.value);
-  for (int32_t i = 0; i < mesh.vertexCount; ++i) {
+  for (int32_t i = 0; i < mesh.vertexCount; ++i)
     viewVertices[i] = transformPoint(toView, mesh.vertices[i]);
-    viewVertexTerms[i] = vertexTerms(viewVertices[i], lightPosition, camera);
-  }
+  const VertexTermsSetup termsSetup{lightPosition, camera.scaleX, camera.scaleY, camera.centreX,
+                                    camera.centreY};
+  vertexTerms(viewVertices, mesh.vertexCount, termsSetup, viewVertexTerms);
 
   // Back faces: the cull scales undo the focal scaling, so for a uniformly scaled mesh this tests
   // the true normal against the direction from the eye. Edge-on faces go; a NaN sum stays.
