@@ -8,6 +8,7 @@
 #include "engine3d/face_sort.h"
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
+#include "gfx2d/portable_math.h"
 
 // Working storage, made once and reused by every call; nothing survives a call except the span
 // routine selection.
@@ -52,7 +53,7 @@ void lightCorner(ClipVertex& corner, const Vec3& lightPosition, const Vec3& n,
   Vec3 V = normalised(P);
   float s = -vec3Dot(R, V);
   if (s < 0) s = 0;
-  float S = static_cast<float>(std::pow(double(s), 20.0));
+  float S = static_cast<float>(portablePow(double(s), 20.0));
   corner.r = clampChannel(S * specular.r + d * diffuse.r);
   corner.g = clampChannel(S * specular.g + d * diffuse.g);
   corner.b = clampChannel(S * specular.b + d * diffuse.b);
