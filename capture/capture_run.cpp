@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "app/timeline.h"
 #include "audio/offline.h"
+#include "capture/irregular_clock.h"
 #include "capture/png_writer.h"
 #include "capture/progress.h"
 #include "capture/video_writer.h"
@@ -32,6 +33,11 @@ struct Capture {
   int64_t endFrame = 0;
   int64_t firstSample = 0;  // and sound samples [firstSample, endSample)
   int64_t endSample = 0;
+  // On the irregular clock frame indexes say nothing of song time: the window is [from, to).
+  bool irregular = false;
+  double from = 0.0;
+  double to = 0.0;
+  IrregularClock clock;
 
   bool png = false;
   bool wav = false;
@@ -59,7 +65,9 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
   ++c->framesRendered;
   // The headless display opens at 32 bits, the first depth the screen asks for.
   if (frame.bitsPerPixel != 32) fail(c, "the headless display is not 32 bits deep");
-  if (frame.index >= c->firstFrame && frame.index < c->endFrame && !c->failed) {
+  bool inWindow = c->irregular ? frame.time >= c->from && frame.time < c->to
+                                : frame.index >= c->firstFrame && frame.index < c->endFrame;
+  if (inWindow && !c->failed) {
     int pitch = frame.pitch;
     const uint32_t* pixels = reinterpret_cast<const uint32_t*>(frame.pixels);
     char error[512];
@@ -76,7 +84,8 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
   progressFrame(&c->progress, frame.index);
   // The frame after the window is drawn but not written: reading the clock for it is what renders
   // the sound of the window's last frame.
-  return frame.index < c->endFrame && !c->failed && !interruptRequested;
+  bool windowOpen = c->irregular ? frame.time < c->to : frame.index < c->endFrame;
+  return windowOpen && !c->failed && !interruptRequested;
 }
 
 void onSound(const int16_t* interleaved, int frames, void* user) {
@@ -154,6 +163,13 @@ int runCapture(const CaptureOptions& options) {
   }
   c.firstSample = sampleAtFrame(c.firstFrame, fps);
   c.endSample = sampleAtFrame(c.endFrame, fps);
+  c.irregular = options.irregular;
+  if (c.irregular) {
+    c.from = options.from;
+    c.to = options.to < demoLength ? options.to : demoLength;
+    c.firstSample = std::llround(c.from * kCaptureSampleRate);
+    c.endSample = std::llround(c.to * kCaptureSampleRate);
+  }
 
   // Before the first temporary file exists, so that an interrupt always finds it to remove.
   std::signal(SIGINT, onInterrupt);
@@ -164,11 +180,18 @@ int runCapture(const CaptureOptions& options) {
     return 1;
   }
 
-  headlessSetFrameRate(fps);
+  if (c.irregular) {
+    irregularClockStart(&c.clock, options.irregularSeed);
+    headlessSetFrameClock(irregularClockRead, &c.clock);
+  } else {
+    headlessSetFrameRate(fps);
+  }
   headlessSetPresentHook(onPresent, &c);
   offlineAudioSetSink(onSound, &c);
   int64_t framesToRender = c.endFrame < demoEndFrame ? c.endFrame + 1 : demoEndFrame;
-  progressStart(&c.progress, stderr, isatty(STDERR_FILENO) != 0, fps, framesToRender);
+  // How many frames an irregular run takes is known only at its end: no bar.
+  progressStart(&c.progress, stderr, !c.irregular && isatty(STDERR_FILENO) != 0, fps,
+                framesToRender);
 
   int demoResult = xp_main(runDemo);
 
@@ -188,7 +211,7 @@ int runCapture(const CaptureOptions& options) {
     abortOutputs(&c);
     std::fprintf(stderr, "velmora-capture: %s\n", c.error);
     code = 1;
-  } else if (c.framesWritten != c.endFrame - c.firstFrame ||
+  } else if ((!c.irregular && c.framesWritten != c.endFrame - c.firstFrame) ||
              c.samplesWritten != c.endSample - c.firstSample) {
     // The demo ended before the window did: what was written would not be what was asked for.
     abortOutputs(&c);
@@ -203,7 +226,19 @@ int runCapture(const CaptureOptions& options) {
     std::fprintf(stderr, "velmora-capture: %s\n", c.error);
     code = 1;
   }
-  if (code == 0) {
+  if (code == 0 && c.irregular) {
+    std::fprintf(stderr, "velmora-capture: rendered %lld frames on the irregular clock (seed %llu, %d stalls)",
+                 static_cast<long long>(c.framesRendered),
+                 static_cast<unsigned long long>(options.irregularSeed), c.clock.stalls);
+    if (options.pngDir) {
+      std::fprintf(stderr, "; wrote %lld frames%s", static_cast<long long>(c.framesWritten),
+                   options.wavPath ? " and their sound" : "");
+    } else if (options.wavPath) {
+      std::fprintf(stderr, "; wrote the sound");
+    }
+    if (options.pngDir || options.wavPath) std::fprintf(stderr, " (%.3f s to %.3f s)", c.from, c.to);
+    std::fprintf(stderr, "\n");
+  } else if (code == 0) {
     WrittenWindow written{c.firstFrame, c.framesWritten, options.pngDir || options.videoPath,
                           options.wavPath || options.videoPath};
     progressFinish(&c.progress, c.framesRendered, written);

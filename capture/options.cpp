@@ -21,6 +21,8 @@ const char kUsage[] =
     "  --wav FILE    the soundtrack of the window, 44.1 kHz 16-bit stereo\n"
     "  --video FILE  picture and sound in one file: .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC, lossless)\n"
     "  --scale N     nearest-neighbour upscaling of written frames, 1 to 8 (3 gives 1920 x 1440)\n"
+    "  --irregular-clock SEED  frame steps of a slow or busy machine instead of --fps: seeded random\n"
+    "                steps from 0.1 ms to 250 ms and a few stalls of seconds (PNG and WAV only)\n"
     "  --help        this text\n"
     "\n"
     "Frames before --from are rendered but not written, so every frame looks as it does in the demo.\n"
@@ -80,9 +82,11 @@ int64_t firstFrameAtOrAfter(double t, int fps) {
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, char* error,
                          int errorSize) {
   CaptureOptions o{};
-  bool seen[8] = {};
-  static const char* const kNames[] = {"--fps", "--from", "--to", "--png",
-                                       "--wav", "--video", "--scale", "--help"};
+  constexpr int kOptions = 9;
+  bool seen[kOptions] = {};
+  static const char* const kNames[kOptions] = {"--fps",   "--from",  "--to",
+                                               "--png",   "--wav",   "--video",
+                                               "--scale", "--help",  "--irregular-clock"};
   error[0] = '\0';
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -90,7 +94,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
     const char* inlineValue = std::strchr(arg, '=');
     size_t nameLength = inlineValue ? static_cast<size_t>(inlineValue - arg) : std::strlen(arg);
     int which = -1;
-    for (int n = 0; n < 8; ++n) {
+    for (int n = 0; n < kOptions; ++n) {
       if (std::strlen(kNames[n]) == nameLength && std::strncmp(arg, kNames[n], nameLength) == 0) {
         which = n;
       }
@@ -153,6 +157,16 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
           return false;
         }
         break;
+      case 8: {
+        int seed = 0;
+        if (!parseWhole(value, 0, 2147483647, &seed)) {
+          fail(error, errorSize, "--irregular-clock needs a whole number seed, not \"%s\"", value);
+          return false;
+        }
+        o.irregular = true;
+        o.irregularSeed = static_cast<uint64_t>(seed);
+        break;
+      }
     }
   }
   if (o.help) {
@@ -166,6 +180,11 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
       return false;
     }
   }
+  if (o.irregular && (o.videoPath || seen[0])) {
+    // A video and --fps both need even frame steps.
+    fail(error, errorSize, "--irregular-clock does not go with %s", o.videoPath ? "--video" : "--fps");
+    return false;
+  }
   if (o.toGiven && o.from >= o.to) {
     char from[32], to[32];
     std::snprintf(from, sizeof from, "%g", o.from);
@@ -174,7 +193,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
          from, to);
     return false;
   }
-  if (firstFrameAtOrAfter(o.from, o.fps) >= firstFrameAtOrAfter(o.to, o.fps)) {
+  if (!o.irregular && firstFrameAtOrAfter(o.from, o.fps) >= firstFrameAtOrAfter(o.to, o.fps)) {
     char from[32], to[32];
     std::snprintf(from, sizeof from, "%g", o.from);
     std::snprintf(to, sizeof to, "%g at %d fps", o.to, o.fps);

@@ -15,6 +15,8 @@ struct CaptureOptions {
   const char* videoPath = nullptr;
   VideoKind videoKind = VideoKind::None;
   int scale = 1;
+  bool irregular = false;  // --irregular-clock: seeded random frame steps instead of --fps
+  uint64_t irregularSeed = 0;
   bool help = false;
 };
 

@@ -31,7 +31,11 @@ constexpr int32_t kLogoHeight = 143;
 constexpr int32_t kLogoY = 89;
 constexpr int32_t kTitleY = 280;
 
-uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+// Channels are truncated to whole numbers first and then keep only their own low byte: in a late
+// frame the fades go below 0, and that channel wraps instead of spilling into its neighbour.
+uint32_t rgb(int32_t r, int32_t g, int32_t b) {
+  return (uint32_t(r) & 0xFFu) << 16 | (uint32_t(g) & 0xFFu) << 8 | (uint32_t(b) & 0xFFu);
+}
 
 uint32_t keyBits(float key) {
   uint32_t bits;
@@ -93,7 +97,7 @@ int32_t buildCubeRecords(const Matrix34& viewMatrix, float a, float f, CubeRecor
         if (v.z <= 0) continue;
         CubeRecord& record = out[count++];
         record.key = 1 / v.z;
-        record.colour = rgb(uint32_t((5 + 2 * ix) * f), uint32_t((5 + 2 * iy) * f), uint32_t((5 + 2 * iz) * f));
+        record.colour = rgb(int32_t((5 + 2 * ix) * f), int32_t((5 + 2 * iy) * f), int32_t((5 + 2 * iz) * f));
         record.position = centre;
         float s = 2 + portableSin(ix + iy + iz + a);
         record.scale = {s, s, s};
@@ -119,7 +123,7 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
   camera.fov.value = kWideFov;
   PointLight light;
 
-  clearImage(picture, rgb(uint32_t(8 * f), uint32_t(32 * f), uint32_t(16 * f)));
+  clearImage(picture, rgb(int32_t(8 * f), int32_t(32 * f), int32_t(16 * f)));
 
   // Around the lattice in the x-y plane at 20 to 40 units, swinging up to a quarter turn toward +z
   // and -z.
@@ -133,7 +137,7 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
   cubeRecordCount = buildCubeRecords(camera.viewMatrix, a, f, cubeRecords);
   radixSortCubes(cubeRecords, cubeSortBuffer, cubeRecordCount);
   // There is no depth buffer: far to near, nearer cubes cover farther ones.
-  const uint32_t grey = uint32_t(32 * f);
+  const int32_t grey = int32_t(32 * f);
   for (int32_t i = 0; i < cubeRecordCount; ++i) {
     const CubeRecord& record = cubeRecords[i];
     cubeMesh->position.value = record.position;

@@ -37,7 +37,11 @@ constexpr float kPathKeys[4][2] = {{320, 80}, {400, 160}, {320, 240}, {240, 160}
 // Built once by setupWorldScene; its content depends only on constants.
 TcbTrack orbitPath(kPathDots);
 
-uint32_t rgb(int32_t r, int32_t g, int32_t b) { return uint32_t(r << 16 | g << 8 | b); }
+// Each channel keeps only its own low byte: a fade factor outside 0..1 (a late frame) wraps that
+// channel instead of spilling into its neighbour or shifting a negative value.
+uint32_t rgb(int32_t r, int32_t g, int32_t b) {
+  return (uint32_t(r) & 0xFFu) << 16 | (uint32_t(g) & 0xFFu) << 8 | (uint32_t(b) & 0xFFu);
+}
 
 }  // namespace
 

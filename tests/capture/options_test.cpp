@@ -50,6 +50,10 @@ TEST(CaptureOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(p.options.videoKind, VideoKind::Mkv);
   EXPECT_EQ(p.options.scale, 3);
   EXPECT_EQ(parse({"--video", "x.mp4"}).options.videoKind, VideoKind::Mp4);
+  Parsed irregular = parse({"--irregular-clock=7", "--from", "0.2", "--to", "0.3"});
+  ASSERT_TRUE(irregular.ok) << irregular.error;
+  EXPECT_TRUE(irregular.options.irregular);
+  EXPECT_EQ(irregular.options.irregularSeed, 7u);
 }
 
 TEST(CaptureOptions, HelpWinsOverEverythingElseThatParses) {
@@ -89,6 +93,10 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--speed", "2"}, "unknown option \"--speed\" (see --help)"},
       {{"frames"}, "unknown option \"frames\""},
       {{"--help=yes"}, "--help takes no value"},
+      {{"--irregular-clock", "x"}, "--irregular-clock needs a whole number seed, not \"x\""},
+      {{"--irregular-clock", "-1"}, "--irregular-clock needs a whole number seed"},
+      {{"--irregular-clock", "1", "--fps", "30"}, "--irregular-clock does not go with --fps"},
+      {{"--irregular-clock", "1", "--video", "a.mkv"}, "--irregular-clock does not go with --video"},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.args);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real-time demo in a real window under Xvfb, in a ThreadSanitizer build: a few seconds of the
+# picture, P held and released, then Escape. Passes when the demo exits 0 and the sanitizer has
+# reported nothing.
+#   tsan_window.sh path/to/velmora
+set -uo pipefail
+demo=$1
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${demo_pid:-}" ] && kill -9 "$demo_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number once it accepts connections.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 exitcode=66 log_path=$work/tsan" \
+  "$demo" >"$work/out" 2>&1 &
+demo_pid=$!
+
+# The lead-in is two seconds; keys go to the demo's window once it exists.
+for _ in $(seq 150); do xdotool search --name '^Velmora$' >/dev/null 2>&1 && break; sleep 0.2; done
+xdotool search --name '^Velmora$' >/dev/null 2>&1 || { echo "FAIL: no demo window"; exit 1; }
+sleep 4
+xdotool keydown p; sleep 1; xdotool keyup p
+sleep 1
+xdotool key p; sleep 0.5; xdotool key p
+sleep 1
+kill -0 "$demo_pid" 2>/dev/null || { cat "$work/out"; echo "FAIL: the demo ended before Escape"; exit 1; }
+xdotool key Escape
+
+status=timeout
+for _ in $(seq 300); do
+  if ! kill -0 "$demo_pid" 2>/dev/null; then
+    wait "$demo_pid"
+    status=$?
+    break
+  fi
+  sleep 0.1
+done
+demo_pid_done=$demo_pid
+unset demo_pid
+[ "$status" = timeout ] && kill -9 "$demo_pid_done" 2>/dev/null
+
+cat "$work/out"
+reports=$(cat "$work"/tsan* 2>/dev/null)
+if [ -n "$reports" ]; then
+  echo "$reports"
+  echo "FAIL: ThreadSanitizer reported (exit $status)"
+  exit 1
+fi
+if [ "$status" != 0 ]; then
+  echo "FAIL: the demo ended with $status"
+  exit 1
+fi
+echo "ok: exit 0, no ThreadSanitizer report"
