@@ -2,9 +2,10 @@
 // on the processor; gfx2d/portable_math.h has the ones it needs.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -53,13 +54,34 @@ std::string codeOnly(const std::string& text) {
   return out;
 }
 
-// A call of one of them, also with an f or l suffix, with std:: or :: before it, or bare after a
-// using-declaration.
-const std::regex& libraryCall() {
-  static const std::regex call(
-      R"((^|[^\w.])((std)?::)?(sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|asinh|acosh|atanh|)"
-      R"(sincos|exp|exp2|expm1|log|log2|log10|log1p|pow|cbrt|hypot|erf|erfc|tgamma|lgamma)[fl]?\s*\()");
-  return call;
+// Whether code (comments already blanked) calls one of them: the name, also with an f or l
+// suffix, then "(" after optional blanks, and not a member (after "." or "->"). std:: or :: before
+// it and a bare name after a using-declaration are all caught.
+bool callsLibraryTranscendental(const std::string& code) {
+  static const std::set<std::string> names = {
+      "sin",  "cos",   "tan",   "asin",  "acos",  "atan",  "atan2", "sinh", "cosh",  "tanh",
+      "asinh", "acosh", "atanh", "sincos", "exp",  "exp2",  "expm1", "log",  "log2",  "log10",
+      "log1p", "pow",   "cbrt",  "hypot", "erf",   "erfc",  "tgamma", "lgamma"};
+  auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t i = 0; i < code.size();) {
+    if (!isWord(code[i])) {
+      ++i;
+      continue;
+    }
+    size_t begin = i;
+    while (i < code.size() && isWord(code[i])) ++i;
+    std::string word = code.substr(begin, i - begin);
+    size_t after = i;
+    while (after < code.size() && std::isspace(static_cast<unsigned char>(code[after]))) ++after;
+    if (after == code.size() || code[after] != '(') continue;
+    bool member = (begin >= 1 && code[begin - 1] == '.') ||
+                  (begin >= 2 && code[begin - 2] == '-' && code[begin - 1] == '>');
+    if (member) continue;
+    if (names.count(word) != 0) return true;
+    char last = word.back();
+    if ((last == 'f' || last == 'l') && names.count(word.substr(0, word.size() - 1)) != 0) return true;
+  }
+  return false;
 }
 
 TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
@@ -77,7 +99,7 @@ TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
       std::istringstream lines(codeOnly(text.str()));
       std::string line;
       for (int number = 1; std::getline(lines, line); ++number) {
-        if (std::regex_search(line, libraryCall())) {
+        if (callsLibraryTranscendental(line)) {
           found += std::filesystem::relative(path, root).string() + ":" + std::to_string(number) + ":" +
                    line + "\n";
         }
@@ -93,11 +115,11 @@ TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
 TEST(PortableMathUse, ScanCatchesCallsAndIgnoresCommentsAndOurNames) {
   for (const char* text : {"a = std::sin(x);", "a=sinf (x);", "b = ::pow(x, 2);", "f(cosl(y))",
                            "y = 2 * exp(-t);", "std::atan2(y, x)"}) {
-    EXPECT_TRUE(std::regex_search(codeOnly(text), libraryCall())) << text;
+    EXPECT_TRUE(callsLibraryTranscendental(codeOnly(text))) << text;
   }
   for (const char* text : {"a = portableSin(x);", "// cos(x) in a comment", "/* pow(a, b) */ x = 1;",
-                           "puts(\"sin(x)\");", "v.cos(1);", "cosine(x);"}) {
-    EXPECT_FALSE(std::regex_search(codeOnly(text), libraryCall())) << text;
+                           "puts(\"sin(x)\");", "v.cos(1);", "p->exp(2);", "cosine(x);", "int sin = 0;"}) {
+    EXPECT_FALSE(callsLibraryTranscendental(codeOnly(text))) << text;
   }
 }
 
