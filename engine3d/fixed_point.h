@@ -3,15 +3,10 @@
 
 #include <cstdint>
 
+#include "gfx2d/colour.h"  // truncToInt32
+
 // 1.0 in 16.16.
 constexpr int32_t kFixedOne = 0x10000;
-
-// Float to int32 truncating toward zero, as the x86 conversion instruction does: NaN and values
-// outside the int32 range give INT32_MIN (a plain cast would be undefined there).
-inline int32_t truncToInt32(float value) {
-  if (value > -2147483648.0f && value < 2147483648.0f) return static_cast<int32_t>(value);
-  return INT32_MIN;
-}
 
 // Product of two 16.16 numbers: formed in 64 bits, shifted right by 16, truncated to the low
 // 32 bits.

@@ -9,6 +9,7 @@
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
 #include "engine3d/scene_object.h"
+#include "gfx2d/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
@@ -39,10 +40,6 @@ constexpr CreditPlacement kCredits[] = {
     {7, true, 175},  {5, true, 210},  {4, true, 245}, {6, true, 280},
 };
 
-uint32_t rgb(int red, int green, int blue) {
-  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
-         static_cast<uint32_t>(blue);
-}
 
 Vec3 normalised(Vec3 v) { return vec3DivideBy(v, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
 
@@ -187,8 +184,8 @@ void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*
       tileMesh->position.value =
           Vec3{static_cast<float>(-15 + 3 * r), 0.0f, static_cast<float>(3 * col)};
       tileMesh->updateLocalMatrix();
-      renderMesh(picture, camera, *tileMesh, light, rgb(5 * r, 5 * col, 5 * (r + col)), 0xE0E0E0,
-                 kBlendWrite, false);
+      renderMesh(picture, camera, *tileMesh, light, packRgb(5 * r, 5 * col, 5 * (r + col)),
+                 0xE0E0E0, kBlendWrite, false);
     }
   }
 

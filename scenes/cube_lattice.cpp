@@ -9,6 +9,7 @@
 #include "audio/music.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
+#include "gfx2d/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/noise.h"
 #include "gfx2d/portable_math.h"
@@ -31,11 +32,6 @@ constexpr int32_t kLogoHeight = 143;
 constexpr int32_t kLogoY = 89;
 constexpr int32_t kTitleY = 280;
 
-// Channels are truncated to whole numbers first and then keep only their own low byte: in a late
-// frame the fades go below 0, and that channel wraps instead of spilling into its neighbour.
-uint32_t rgb(int32_t r, int32_t g, int32_t b) {
-  return (uint32_t(r) & 0xFFu) << 16 | (uint32_t(g) & 0xFFu) << 8 | (uint32_t(b) & 0xFFu);
-}
 
 uint32_t keyBits(float key) {
   uint32_t bits;
@@ -97,7 +93,8 @@ int32_t buildCubeRecords(const Matrix34& viewMatrix, float a, float f, CubeRecor
         if (v.z <= 0) continue;
         CubeRecord& record = out[count++];
         record.key = 1 / v.z;
-        record.colour = rgb(int32_t((5 + 2 * ix) * f), int32_t((5 + 2 * iy) * f), int32_t((5 + 2 * iz) * f));
+        record.colour = packRgb(truncToInt32((5 + 2 * ix) * f), truncToInt32((5 + 2 * iy) * f),
+                                truncToInt32((5 + 2 * iz) * f));
         record.position = centre;
         float s = 2 + portableSin(ix + iy + iz + a);
         record.scale = {s, s, s};
@@ -123,28 +120,30 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
   camera.fov.value = kWideFov;
   PointLight light;
 
-  clearImage(picture, rgb(int32_t(8 * f), int32_t(32 * f), int32_t(16 * f)));
+  clearImage(picture, packRgb(truncToInt32(8 * f), truncToInt32(32 * f), truncToInt32(16 * f)));
 
   // Around the lattice in the x-y plane at 20 to 40 units, swinging up to a quarter turn toward +z
   // and -z.
   float elevation = (kPi / 2) * portableSin(a);
   float distance = 30 - 10 * portableCos(a);
   camera.position.value = {distance * (portableCos(a) * portableCos(elevation)),
-                           distance * (portableSin(a) * portableCos(elevation)), distance * portableSin(elevation)};
+                           distance * (portableSin(a) * portableCos(elevation)),
+                           distance * portableSin(elevation)};
   camera.updateView();
   light.position.value = vec3Add(camera.position.value, {0, 5, 0});
 
   cubeRecordCount = buildCubeRecords(camera.viewMatrix, a, f, cubeRecords);
   radixSortCubes(cubeRecords, cubeSortBuffer, cubeRecordCount);
   // There is no depth buffer: far to near, nearer cubes cover farther ones.
-  const int32_t grey = int32_t(32 * f);
+  const int32_t grey = truncToInt32(32 * f);
   for (int32_t i = 0; i < cubeRecordCount; ++i) {
     const CubeRecord& record = cubeRecords[i];
     cubeMesh->position.value = record.position;
     cubeMesh->scale.value = record.scale;
     cubeMesh->rotation.value = record.rotation;
     cubeMesh->updateLocalMatrix();
-    renderMesh(picture, camera, *cubeMesh, light, record.colour, rgb(grey, grey, grey), kBlendWrite, false);
+    renderMesh(picture, camera, *cubeMesh, light, record.colour, packGrey(grey), kBlendWrite,
+               false);
   }
 
   // The flicker goes under the logo and the title, which stay steady.

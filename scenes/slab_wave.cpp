@@ -10,6 +10,7 @@
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
+#include "gfx2d/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
@@ -50,7 +51,6 @@ constexpr int kFirstPairY = 44;
 constexpr int kPairSpacing = 33;
 constexpr int kPairCount = kRelationImageCount - 1;
 
-uint32_t rgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
 
 void blitWhole(const Image& image, Image* picture, int32_t x, int32_t y, float weight) {
   blitAddScaled(&image, picture, 0, 0, x, y, image.width, image.height, weight);
@@ -141,8 +141,8 @@ void waveScene(Image* picture, float, float runTime, float progress, float, int3
                                   (v - 4.5f) * kCellSpacing};
       waveCube->scale.value = {kSlabHalfWidth, 1, kSlabHalfWidth};
       waveCube->updateLocalMatrix();
-      renderMesh(picture, camera, *waveCube, light, rgb(5 * u, 5 * v, 5 * (u + v)), kSlabSpecular,
-                 kBlendAdd, false);
+      renderMesh(picture, camera, *waveCube, light, packRgb(5 * u, 5 * v, 5 * (u + v)),
+                 kSlabSpecular, kBlendAdd, false);
     }
   }
 

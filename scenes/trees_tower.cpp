@@ -12,6 +12,7 @@
 #include "engine3d/scene_object.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
+#include "gfx2d/colour.h"
 #include "gfx2d/disc.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
@@ -31,11 +32,6 @@ constexpr int kOuterTreeOrder[] = {3, 2, 4, 1, 5};
 constexpr float kHubX = 320.0f;
 constexpr float kHubY = 237.0f;
 
-uint32_t rgb(int red, int green, int blue) {
-  return static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 |
-         static_cast<uint32_t>(blue);
-}
-uint32_t grey(int v) { return rgb(v, v, v); }
 
 }  // namespace
 
@@ -66,13 +62,13 @@ void setupTreeScene() {
 }
 
 TreeLevels treeLevels(int32_t variant, float progress) {
-  // Levels stay in 0..1: progress passes 1 in a frame that crosses several row ends, and a level
-  // above 1 would carry into the next colour byte.
+  // Progress passes 1 in a frame that crosses several row ends; the levels then leave 0..1 and the
+  // colours built from them wrap channel by channel (packRgb).
   switch (variant) {
     case 0:
-      return {clamp01(progress), clamp01(2 * progress), 0.0f};
+      return {progress, clamp01(2 * progress), 0.0f};
     case 2:
-      return {clamp01(1 - 2 * progress), clamp01(1 - progress), clamp01(portablePow(progress, 20.0f))};
+      return {clamp01(1 - 2 * progress), 1 - progress, portablePow(progress, 20.0f)};
     default:
       return {1.0f, 1.0f, 0.0f};
   }
@@ -104,29 +100,29 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
   tree.spread = static_cast<float>(0.8 - 0.6 * portableExp(-0.1 * t));
   tree.grow(0, tree.depth);
 
-  const int v = static_cast<int>(240 * g);
+  const int32_t v = truncToInt32(240 * g);
 
   // The ball sits at the trunk's axis taken as a point, just above the foot.
   const Vec3 p = transformPoint(camera.viewMatrix, tree.nodes[0].axis);
   const float px = camera.centreX + camera.scaleX * p.x / p.z;
   const float py = camera.centreY - camera.scaleY * p.y / p.z;
   drawDisc(picture->pixels, picture->pitch, picture->width, picture->height, px, py, 8000 / p.z,
-           grey(v));
+           packGrey(v));
 
-  drawLine(picture, kHubX, kHubY, x, y, grey(v));
-  drawLine(picture, kHubX, kHubY + 1, x, y + 1, grey(v));
-  drawLine(picture, kHubX + 1, kHubY, x + 1, y, grey(v));
+  drawLine(picture, kHubX, kHubY, x, y, packGrey(v));
+  drawLine(picture, kHubX, kHubY + 1, x, y + 1, packGrey(v));
+  drawLine(picture, kHubX + 1, kHubY, x + 1, y, packGrey(v));
 
   // The slab's scale is deliberately left as the tower's top slab set it.
   slabMesh->position.value = Vec3{0.0f, 0.0f, 0.0f};
   slabMesh->rotation.value = quatFromAxisAngle(kAxisY, t);
   slabMesh->updateLocalMatrix();
   renderMesh(picture, camera, *slabMesh, light,
-             rgb(static_cast<int>(70 * g), static_cast<int>(88 * g), static_cast<int>(118 * g)),
-             grey(v), kBlendWrite, false);
+             packRgb(truncToInt32(70 * g), truncToInt32(88 * g), truncToInt32(118 * g)),
+             packGrey(v), kBlendWrite, false);
 
   tree.draw(picture, camera,
-            rgb(static_cast<int>(94 * g), static_cast<int>(78 * g), static_cast<int>(62 * g)));
+            packRgb(truncToInt32(94 * g), truncToInt32(78 * g), truncToInt32(62 * g)));
 }
 
 void treeScene(Image* picture, float time, float runTime, float progress, float /*frameDelta*/,
@@ -164,8 +160,8 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
   light.position.value = camera.position.value;
   const float f = level.towerFade;
   const uint32_t diffuse =
-      rgb(static_cast<int>(70 * f), static_cast<int>(88 * f), static_cast<int>(118 * f));
-  const uint32_t specular = grey(static_cast<int>(255 * f));
+      packRgb(truncToInt32(70 * f), truncToInt32(88 * f), truncToInt32(118 * f));
+  const uint32_t specular = packGrey(truncToInt32(255 * f));
   for (int j = 0; j < 4; ++j) {
     // Bottom to top the slabs narrow from 1.2 to 0.6 and turn faster.
     const float width = static_cast<float>(1.2 - 0.2 * j);
@@ -183,5 +179,5 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
                   line.height, textWindow(runTime - 4 * k));
   }
 
-  if (level.flash > 0.1f) addColour(picture, grey(static_cast<int>(255 * level.flash)));
+  if (level.flash > 0.1f) addColour(picture, packGrey(truncToInt32(255 * level.flash)));
 }

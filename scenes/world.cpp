@@ -10,6 +10,7 @@
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
 #include "engine3d/tracks.h"
+#include "gfx2d/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/disc.h"
@@ -39,9 +40,6 @@ TcbTrack orbitPath(kPathDots);
 
 // Each channel keeps only its own low byte: a fade factor outside 0..1 (a late frame) wraps that
 // channel instead of spilling into its neighbour or shifting a negative value.
-uint32_t rgb(int32_t r, int32_t g, int32_t b) {
-  return (uint32_t(r) & 0xFFu) << 16 | (uint32_t(g) & 0xFFu) << 8 | (uint32_t(b) & 0xFFu);
-}
 
 }  // namespace
 
@@ -92,10 +90,10 @@ void drawOrbitLayer(Image* picture, float t, float dt, float f) {
   PointLight light;
   light.position = camera.position;
 
-  const uint32_t c1 = rgb(int32_t(255 * f), int32_t(255 * f), int32_t(255 * f));
-  const uint32_t c2 = rgb(int32_t(96 * f), int32_t(128 * f), int32_t(64 * f));
-  const uint32_t c3 = rgb(int32_t(224 * f), int32_t(224 * f), int32_t(224 * f));
-  const uint32_t c4 = rgb(int32_t(35 * f), int32_t(71 * f), int32_t(67 * f));
+  const uint32_t c1 = packGrey(truncToInt32(255 * f));
+  const uint32_t c2 = packRgb(truncToInt32(96 * f), truncToInt32(128 * f), truncToInt32(64 * f));
+  const uint32_t c3 = packGrey(truncToInt32(224 * f));
+  const uint32_t c4 = packRgb(truncToInt32(35 * f), truncToInt32(71 * f), truncToInt32(67 * f));
   uint32_t* pixels = picture->pixels;
   const int32_t pitch = picture->pitch, width = picture->width, height = picture->height;
 

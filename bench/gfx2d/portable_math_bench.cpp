@@ -46,13 +46,16 @@ void binary(benchmark::State& state, T (*F)(T, T), double lo, double hi, double 
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void unaryDouble(benchmark::State& state, double (*f)(double), double lo, double hi) { unary(state, f, lo, hi); }
+void unaryDouble(benchmark::State& state, double (*f)(double), double lo, double hi) {
+  unary(state, f, lo, hi);
+}
 void unaryFloat(benchmark::State& state, float (*f)(float), double lo, double hi) { unary(state, f, lo, hi); }
 void binaryDouble(benchmark::State& state, double (*f)(double, double), double lo, double hi, double yLo,
                   double yHi) {
   binary(state, f, lo, hi, yLo, yHi);
 }
-void binaryFloat(benchmark::State& state, float (*f)(float, float), double lo, double hi, double yLo, double yHi) {
+void binaryFloat(benchmark::State& state, float (*f)(float, float), double lo, double hi, double yLo,
+                 double yHi) {
   binary(state, f, lo, hi, yLo, yHi);
 }
 

@@ -198,14 +198,14 @@ TEST(PortableMath, PowIsWithinOneUlpOverWideRanges) {
       {"pow x in (0, 10], |y| <= 30", [] { return uniform(0x1p-20, 10); }, [] { return uniform(-30, 30); }},
       {"pow x in [0, 1], y = 20", [] { return uniform(0, 1); }, [] { return 20.0; }},
       {"pow x in [0.5, 2], |y| <= 1000", [] { return uniform(0.5, 2); }, [] { return uniform(-1000, 1000); }},
-      {"pow x near 1, |y| up to 2^45",
-       [] { return 1.0 + uniform(-0x1p-30, 0x1p-30); }, [] { return logUniform(20, 45); }},
-      {"pow x < 0, integer |y| <= 60",
-       [] { return -uniform(0.1, 20); }, [] { return static_cast<double>(int(random()() % 121) - 60); }},
-      {"pow any positive x, |y| <= 2",
-       [] { return std::fabs(logUniform(-1074, 1023)); }, [] { return uniform(-2, 2); }},
-      {"pow any positive x, |y| < 2^-10",
-       [] { return std::fabs(logUniform(-1074, 1023)); }, [] { return logUniform(-60, -10); }},
+      {"pow x near 1, |y| up to 2^45", [] { return 1.0 + uniform(-0x1p-30, 0x1p-30); },
+       [] { return logUniform(20, 45); }},
+      {"pow x < 0, integer |y| <= 60", [] { return -uniform(0.1, 20); },
+       [] { return static_cast<double>(int(random()() % 121) - 60); }},
+      {"pow any positive x, |y| <= 2", [] { return std::fabs(logUniform(-1074, 1023)); },
+       [] { return uniform(-2, 2); }},
+      {"pow any positive x, |y| < 2^-10", [] { return std::fabs(logUniform(-1074, 1023)); },
+       [] { return logUniform(-60, -10); }},
   };
   const int n = sampleCount();
   for (const Case& c : cases) {
@@ -230,18 +230,20 @@ TEST(PortableMath, FloatFunctionsRoundTheDoubleResult) {
     float lo, hi, yLo, yHi;
   };
   const Case cases[] = {
-      {"sinf |x| <= 1000", [](float x, float) { return portableSin(x); }, [](float x, float) { return std::sin(x); },
-       [](float x, float) { return sinl(x); }, -1000, 1000, 0, 0},
-      {"cosf |x| <= 1000", [](float x, float) { return portableCos(x); }, [](float x, float) { return std::cos(x); },
-       [](float x, float) { return cosl(x); }, -1000, 1000, 0, 0},
-      {"tanf |x| <= 1000", [](float x, float) { return portableTan(x); }, [](float x, float) { return std::tan(x); },
-       [](float x, float) { return tanl(x); }, -1000, 1000, 0, 0},
-      {"sinf |x| <= 1e30", [](float x, float) { return portableSin(x); }, [](float x, float) { return std::sin(x); },
-       [](float x, float) { return sinl(x); }, -1e30f, 1e30f, 0, 0},
-      {"expf -103 <= x <= 88.7", [](float x, float) { return portableExp(x); }, [](float x, float) { return std::exp(x); },
-       [](float x, float) { return expl(x); }, -103, 88.7f, 0, 0},
+      {"sinf |x| <= 1000", [](float x, float) { return portableSin(x); },
+       [](float x, float) { return std::sin(x); }, [](float x, float) { return sinl(x); }, -1000, 1000, 0, 0},
+      {"cosf |x| <= 1000", [](float x, float) { return portableCos(x); },
+       [](float x, float) { return std::cos(x); }, [](float x, float) { return cosl(x); }, -1000, 1000, 0, 0},
+      {"tanf |x| <= 1000", [](float x, float) { return portableTan(x); },
+       [](float x, float) { return std::tan(x); }, [](float x, float) { return tanl(x); }, -1000, 1000, 0, 0},
+      {"sinf |x| <= 1e30", [](float x, float) { return portableSin(x); },
+       [](float x, float) { return std::sin(x); }, [](float x, float) { return sinl(x); }, -1e30f, 1e30f, 0,
+       0},
+      {"expf -103 <= x <= 88.7", [](float x, float) { return portableExp(x); },
+       [](float x, float) { return std::exp(x); }, [](float x, float) { return expl(x); }, -103, 88.7f, 0, 0},
       {"powf x in [0, 10], |y| <= 30", [](float x, float y) { return portablePow(x, y); },
-       [](float x, float y) { return std::pow(x, y); }, [](float x, float y) { return powl(x, y); }, 0, 10, -30, 30},
+       [](float x, float y) { return std::pow(x, y); }, [](float x, float y) { return powl(x, y); }, 0, 10,
+       -30, 30},
   };
   const int n = sampleCount();
   for (const Case& c : cases) {
@@ -268,10 +270,22 @@ void expectLikeLibrary(double ours, double library, const char* what, double x, 
 }
 
 TEST(PortableMath, SpecialValuesAsTheCLibraryDefinesThem) {
-  const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, -2.0, 3.0, -3.0, 1.5, -1.5,
-                           0x1p52 + 1, -(0x1p52 + 1), 0x1p53, 0x1p64, -0x1p64, 1e300, -1e300,
-                           4.9e-324, -4.9e-324, 2.2250738585072014e-308, 1 - 0x1p-53, 1 + 0x1p-52,
-                           709.78, 709.79, -745.13, -745.14, 1e-300, kInf, -kInf, kNaN};
+  const double values[] = {0.0,         -0.0,
+                           1.0,         -1.0,
+                           0.5,         -0.5,
+                           2.0,         -2.0,
+                           3.0,         -3.0,
+                           1.5,         -1.5,
+                           0x1p52 + 1,  -(0x1p52 + 1),
+                           0x1p53,      0x1p64,
+                           -0x1p64,     1e300,
+                           -1e300,      4.9e-324,
+                           -4.9e-324,   2.2250738585072014e-308,
+                           1 - 0x1p-53, 1 + 0x1p-52,
+                           709.78,      709.79,
+                           -745.13,     -745.14,
+                           1e-300,      kInf,
+                           -kInf,       kNaN};
   for (double x : values) {
     expectLikeLibrary(portableSin(x), std::sin(x), "sin", x);
     expectLikeLibrary(portableCos(x), std::cos(x), "cos", x);

@@ -51,9 +51,10 @@ TEST_F(TreeScene, LevelsByVariant) {
       {2, 0.0f, 1.0f, 1.0f, 0.0f},
       {2, 0.5f, 0.0f, 0.5f, std::pow(0.5f, 20.0f)},
       {2, 1.0f, 0.0f, 0.0f, 1.0f},
-      // A frame that crosses several row ends sees progress above 1; the levels stay in 0..1.
-      {0, 1.3f, 1.0f, 1.0f, 0.0f},
-      {2, 1.2f, 0.0f, 0.0f, 1.0f},
+      // A frame that crosses several row ends sees progress above 1: the levels follow their
+      // formulas out of 0..1 but for the two that are clamped.
+      {0, 1.3f, 1.3f, 1.0f, 0.0f},
+      {2, 1.2f, 0.0f, -0.2f, std::pow(1.2f, 20.0f)},
   };
   for (const Case& c : cases) {
     const TreeLevels level = treeLevels(c.variant, c.progress);
