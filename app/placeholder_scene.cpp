@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "gfx2d/portable_math.h"
+
 static uint32_t channel(float time, float phase) {
-  return 48u + uint32_t(160.0f * (0.5f + 0.5f * std::sin(1.7f * time + phase)));
+  return 48u + uint32_t(160.0f * (0.5f + 0.5f * portableSin(1.7f * time + phase)));
 }
 
 void placeholderScene(Image* picture, float time, float, float, float, int32_t) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "gfx2d/portable_math.h"
+
 Camera::Camera() {
   position.value = {0, 0, -100};
   setScreenSize(640, 480);
@@ -43,7 +45,7 @@ void Camera::updateView() {
   rigidInverse(viewMatrix);
 
   // Scaling x and y by the focal factor puts the side planes of the frustum at 45 degrees.
-  float t = static_cast<float>(std::tan((3.141592653589793 - fov.value) / 2));
+  float t = static_cast<float>(portableTan((3.141592653589793 - fov.value) / 2));
   Matrix34 unscaled = viewMatrix;
   matrixMultiply(viewMatrix, makeScaleMatrix(t, t * aspect, 1), unscaled);
 

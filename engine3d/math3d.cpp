@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "gfx2d/portable_math.h"
+
 const Vec3 kOrigin{0.0f, 0.0f, 0.0f};
 const Vec3 kAxisX{1.0f, 0.0f, 0.0f};
 const Vec3 kAxisY{0.0f, 1.0f, 0.0f};
@@ -51,8 +53,8 @@ void rigidInverse(Matrix34& mat) {
 
 Quat quatFromAxisAngle(const Vec3& axis, float angle) {
   float h = angle / 2;
-  float s = std::sin(h) / std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-  return {std::cos(h), axis.x * s, axis.y * s, axis.z * s};
+  float s = portableSin(h) / std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+  return {portableCos(h), axis.x * s, axis.y * s, axis.z * s};
 }
 
 Quat& quatMultiply(Quat& out, const Quat& a, const Quat& b) {
@@ -85,6 +87,6 @@ Matrix34 quatToMatrix(const Quat& q) {
 float smoothRamp2(float x) {
   if (x < 0) return 0.0f;
   if (x > 2) return 1.0f;
-  double s = std::sin(x * 0.785398163397448);
+  double s = portableSin(x * 0.785398163397448);
   return static_cast<float>(s * s);
 }

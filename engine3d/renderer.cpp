@@ -9,6 +9,7 @@
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
 #include "engine3d/vertex_terms.h"
+#include "gfx2d/portable_math.h"
 
 // Working storage, made once and reused by every call; nothing survives a call except the span
 // routine selection.
@@ -66,7 +67,7 @@ void lightCorner(ClipVertex& corner, const VertexTerms& terms, const Vec3& n,
   const Vec3& V = terms.fromEye;
   float s = -vec3Dot(R, V);
   if (s < 0) s = 0;
-  float S = static_cast<float>(std::pow(double(s), 20.0));
+  float S = static_cast<float>(portablePow(double(s), 20.0));
   corner.r = clampChannel(S * specular.r + d * diffuse.r);
   corner.g = clampChannel(S * specular.g + d * diffuse.g);
   corner.b = clampChannel(S * specular.b + d * diffuse.b);

@@ -6,6 +6,7 @@
 
 #include "gfx2d/kernels.h"
 #include "gfx2d/pixel_ops.h"
+#include "gfx2d/portable_math.h"
 
 static uint32_t noiseCounter = 0;
 
@@ -26,7 +27,7 @@ double noiseNext() { return noiseHash(int32_t(noiseCounter++)); }
 
 float smoothNoise(float x) {
   int32_t a = int32_t(x);
-  float t = float(0.5 - 0.5 * std::cos((x - a) * M_PI));
+  float t = float(0.5 - 0.5 * portableCos((x - a) * M_PI));
   return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
 }
 

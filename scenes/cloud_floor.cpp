@@ -14,6 +14,7 @@
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
+#include "gfx2d/portable_math.h"
 #include "scenes/clouds.h"
 #include "scenes/floor_fill.h"
 
@@ -103,8 +104,8 @@ RayCell castGridRay(Vec3 origin, Vec3 dir, const Matrix34& view, float runTime) 
   RayCell cell{surface, 0, 0, static_cast<int32_t>(b * 65536)};
   if (surface == 0) {
     // The floor ripples: the texture is looked up a little along the ray, back or forth.
-    const float d2 = static_cast<float>(best + 0.3 * std::sin(9 * hit.z + 0.9 * runTime) *
-                                                   std::sin(10 * hit.x + runTime));
+    const float d2 = static_cast<float>(best + 0.3 * portableSin(9 * hit.z + 0.9 * runTime) *
+                                                   portableSin(10 * hit.x + runTime));
     const Vec3 h2 = vec3Add(origin, vec3Scale(dir, d2));
     cell.u = toFixed16(100 * h2.x * 65536);
     cell.v = toFixed16(100 * h2.z * 65536);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx2d/portable_math.h"
+
 uint8_t noiseScratch[kNoiseGridBytes];
 NoiseOctave noiseOctaves[kNoiseOctaves];
 uint8_t cloudTexture[kCloudTextureSize * kCloudTextureSize];
@@ -73,7 +75,7 @@ void buildSkyPalette() {
   const float base = 0.99f;  // the float 0.9900000095367432, raised in double precision
   for (int n = 0; n < 256; ++n) {
     const int e = n > 128 ? n - 128 : 0;
-    const float a = 1.0f - static_cast<float>(std::pow(static_cast<double>(base), e));
+    const float a = 1.0f - static_cast<float>(portablePow(static_cast<double>(base), e));
     const float b = 1.0f - a;
     const uint32_t red = static_cast<uint32_t>(255 * a + 41 * b);
     const uint32_t green = static_cast<uint32_t>(255 * a + 75 * b);

@@ -12,6 +12,7 @@
 #include "gfx2d/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/noise.h"
+#include "gfx2d/portable_math.h"
 #include "scenes/opening.h"
 
 namespace {
@@ -84,7 +85,7 @@ int32_t buildCubeRecords(const Matrix34& viewMatrix, float a, float f, CubeRecor
   for (int ix = 0; ix < kLatticeSize; ++ix) {
     for (int iy = 0; iy < kLatticeSize; ++iy) {
       // The lattice breathes sideways, each layer of constant iy a little behind the one below.
-      float stretch = 2 - std::cos(0.1 * iy + a);
+      float stretch = 2 - portableCos(0.1 * iy + a);
       for (int iz = 0; iz < kLatticeSize; ++iz) {
         Vec3 centre{float(kCellSpacing * (ix - 2.5) * stretch), float(kCellSpacing * (iy - 2.5)),
                     float(kCellSpacing * (iz - 2.5))};
@@ -95,7 +96,7 @@ int32_t buildCubeRecords(const Matrix34& viewMatrix, float a, float f, CubeRecor
         record.colour = packRgb(truncToInt32((5 + 2 * ix) * f), truncToInt32((5 + 2 * iy) * f),
                                 truncToInt32((5 + 2 * iz) * f));
         record.position = centre;
-        float s = 2 + std::sin(ix + iy + iz + a);
+        float s = 2 + portableSin(ix + iy + iz + a);
         record.scale = {s, s, s};
         Quat aboutX = quatFromAxisAngle(kAxisX, 0.1 * (ix - iz) + 3 * a);
         Quat aboutY = quatFromAxisAngle(kAxisY, 0.1 * (iy + iz) + 3.1 * a);
@@ -123,10 +124,11 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
 
   // Around the lattice in the x-y plane at 20 to 40 units, swinging up to a quarter turn toward +z
   // and -z.
-  float elevation = (kPi / 2) * std::sin(a);
-  float distance = 30 - 10 * std::cos(a);
-  camera.position.value = {distance * (std::cos(a) * std::cos(elevation)),
-                           distance * (std::sin(a) * std::cos(elevation)), distance * std::sin(elevation)};
+  float elevation = (kPi / 2) * portableSin(a);
+  float distance = 30 - 10 * portableCos(a);
+  camera.position.value = {distance * (portableCos(a) * portableCos(elevation)),
+                           distance * (portableSin(a) * portableCos(elevation)),
+                           distance * portableSin(elevation)};
   camera.updateView();
   light.position.value = vec3Add(camera.position.value, {0, 5, 0});
 

@@ -13,6 +13,7 @@
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
+#include "gfx2d/portable_math.h"
 
 static_assert(kGreetingTextCount == kGreetingImageCount, "one image per greeting");
 
@@ -65,10 +66,14 @@ Vec3 unitTimes(float x, float y, float z, float length) {
 
 void placeRepellers(float l) {
   const Vec3 directions[kBlobRepellerCount] = {
-      unitTimes(std::cos(0.6135 * l - 2), std::cos(0.3315 * l - 1), std::cos(0.2315 * l), kRepellerOrbit),
-      unitTimes(std::cos(0.2563 * l + 1), std::cos(0.5335 * l + 2), std::cos(0.3315 * l + 3), kRepellerOrbit),
-      unitTimes(std::cos(0.4135 * l + 4), std::cos(0.2315 * l + 5), std::cos(0.4155 * l + 6), kRepellerOrbit),
-      unitTimes(std::cos(0.3135 * l + 7), std::cos(0.2351 * l + 8), std::cos(0.7155 * l + 9), kRepellerOrbit),
+      unitTimes(portableCos(0.6135 * l - 2), portableCos(0.3315 * l - 1), portableCos(0.2315 * l),
+                kRepellerOrbit),
+      unitTimes(portableCos(0.2563 * l + 1), portableCos(0.5335 * l + 2), portableCos(0.3315 * l + 3),
+                kRepellerOrbit),
+      unitTimes(portableCos(0.4135 * l + 4), portableCos(0.2315 * l + 5), portableCos(0.4155 * l + 6),
+                kRepellerOrbit),
+      unitTimes(portableCos(0.3135 * l + 7), portableCos(0.2351 * l + 8), portableCos(0.7155 * l + 9),
+                kRepellerOrbit),
   };
   for (int k = 0; k < kBlobRepellerCount; ++k) {
     blobRepellers[k].x = directions[k].x;

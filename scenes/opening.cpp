@@ -13,6 +13,7 @@
 #include "gfx2d/font.h"
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
+#include "gfx2d/portable_math.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void setupTitle() {
 }
 
 Vec3 helixPoint(float s) {
-  return Vec3{float(100.0 * std::cos(0.02 * s)), float(100.0 * std::sin(0.02 * s)), s};
+  return Vec3{float(100.0 * portableCos(0.02 * s)), float(100.0 * portableSin(0.02 * s)), s};
 }
 
 void drawTunnelRing(Image* picture, const TunnelPoint* points, uint32_t colour) {
@@ -102,8 +103,8 @@ void drawHelixTunnel(Image* picture, float t, float brightness) {
 
     float angle = 0.0f;
     for (int j = 0; j < kTunnelRingPoints; ++j) {
-      double ca = kRingRadius * std::cos(double(angle));
-      double sa = kRingRadius * std::sin(double(angle));
+      double ca = kRingRadius * portableCos(double(angle));
+      double sa = kRingRadius * portableSin(double(angle));
       Vec3 point{float(p0.x + ca * a.x + sa * b.x), float(p0.y + ca * a.y + sa * b.y),
                  float(p0.z + ca * a.z + sa * b.z)};
       Vec3 q = transformPoint(camera.viewMatrix, point);
@@ -136,7 +137,7 @@ int tunnelOverlays(int32_t variant, float progress, TunnelOverlay* out) {
     case 2: {
       // Both side strips swing in with an overshoot: s peaks at 262 (progress 0.6916) and ends
       // at 200.29, which puts them at their rest positions for the next row.
-      float s = float(262.0 * std::sin(2.2713714885454204 * progress));
+      float s = float(262.0 * portableSin(2.2713714885454204 * progress));
       out[0] = strip(kLeftStrip, int32_t(s - 130.0f), progress, true);
       out[1] = strip(kRightStrip, int32_t(660.0f - s), progress, true);
       return 2;

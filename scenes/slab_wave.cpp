@@ -15,6 +15,7 @@
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
+#include "gfx2d/portable_math.h"
 
 static_assert(kRelationTextCount == kRelationImageCount, "one image per relation text");
 
@@ -76,7 +77,7 @@ void setupWaveScene() {
 float relationWindow(float x) {
   if (x < 0) return 0;
   if (x > 1.5f) return 1;
-  float s = std::sin(x * kPi / 3);
+  float s = portableSin(x * kPi / 3);
   return s * s;
 }
 
@@ -89,7 +90,7 @@ float slabHeight(float frontRadius, int u, int v) {
   float e = std::fmod(h, 7 * kPi);
   float amplitude = e <= 2 * kPi ? kBigDip : kSmallDip;
   if (e > 4 * kPi) e = 0;
-  return -amplitude * std::sin(e);
+  return -amplitude * portableSin(e);
 }
 
 float jellyHeight(float runTime) {
@@ -98,13 +99,13 @@ float jellyHeight(float runTime) {
 }
 
 uint32_t openingFlashLevel(float progress) {
-  float f = std::pow(clamp01(1 - 10 * progress), 20.0f);
+  float f = portablePow(clamp01(1 - 10 * progress), 20.0f);
   if (!(f > 0.01f)) return 0;
   return uint32_t(255 * f);
 }
 
 CaptionPlacement captionPlacement(float progress, int32_t width) {
-  float rise = std::sin(kPi * progress);
+  float rise = portableSin(kPi * progress);
   return {int32_t((640 - width) * progress), rise * rise * rise * rise};
 }
 
@@ -123,12 +124,12 @@ void waveScene(Image* picture, float, float runTime, float progress, float, int3
   // One turn around the field every 8 pi seconds, the light 100 units above the eye.
   Camera camera;
   camera.setViewport(320, 160, 320, 160);
-  camera.position.value = {kCameraRadius * std::cos(a), kCameraHeight, kCameraRadius * std::sin(a)};
+  camera.position.value = {kCameraRadius * portableCos(a), kCameraHeight, kCameraRadius * portableSin(a)};
   camera.target.value = {0, 0, 0};
   camera.fov.value = kWideFov;
   camera.updateView();
   PointLight light;
-  light.position.value = {kCameraRadius * std::cos(a), kLightHeight, kCameraRadius * std::sin(a)};
+  light.position.value = {kCameraRadius * portableCos(a), kLightHeight, kCameraRadius * portableSin(a)};
 
   clearImage(picture, kBackground);
 
@@ -150,9 +151,9 @@ void waveScene(Image* picture, float, float runTime, float progress, float, int3
   Vec3* moved = jellyMesh->vertices;
   for (int32_t i = 0; i < jellyRestMesh->vertexCount; ++i) {
     float F = 0.05 * rest[i].y + 3.3 * a;
-    moved[i].x = rest[i].x + 10 * std::sin(3 * a + F);
+    moved[i].x = rest[i].x + 10 * portableSin(3 * a + F);
     moved[i].y = rest[i].y;
-    moved[i].z = rest[i].z + 10 * std::sin(F + 3.5 * a + 2);
+    moved[i].z = rest[i].z + 10 * portableSin(F + 3.5 * a + 2);
   }
   jellyMesh->computeNormals();
   jellyMesh->position.value = {0, jellyHeight(runTime), 0};

@@ -8,6 +8,7 @@
 #include "gfx2d/fatal.h"
 #include "gfx2d/image.h"
 #include "gfx2d/line.h"
+#include "gfx2d/portable_math.h"
 
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
@@ -18,7 +19,7 @@ Tree::~Tree() { std::free(nodes); }
 void Tree::build() {
   std::free(nodes);
   const double b = branching;
-  nodeCount = static_cast<int32_t>((std::pow(b, depth + 1) - 1.0) / (b - 1.0));
+  nodeCount = static_cast<int32_t>((portablePow(b, depth + 1) - 1.0) / (b - 1.0));
   // calloc: every leaf flag starts cleared; grow marks the last level.
   nodes = static_cast<TreeNode*>(std::calloc(static_cast<size_t>(nodeCount), sizeof(TreeNode)));
   if (!nodes) fatalError("out of memory for a tree");

@@ -18,6 +18,7 @@
 #include "gfx2d/image.h"
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
+#include "gfx2d/portable_math.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TreeLevels treeLevels(int32_t variant, float progress) {
     case 0:
       return {progress, clamp01(2 * progress), 0.0f};
     case 2:
-      return {clamp01(1 - 2 * progress), 1 - progress, std::pow(progress, 20.0f)};
+      return {clamp01(1 - 2 * progress), 1 - progress, portablePow(progress, 20.0f)};
     default:
       return {1.0f, 1.0f, 0.0f};
   }
@@ -75,7 +76,7 @@ TreeLevels treeLevels(int32_t variant, float progress) {
 
 float textWindow(float x) {
   if (x < 0 || x > 4) return 0.0f;
-  const double s = std::sin(x * (kPi / 4));
+  const double s = portableSin(x * (kPi / 4));
   return static_cast<float>(s * s);
 }
 
@@ -91,12 +92,12 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
   camera.target.value = Vec3{0.0f, 0.0f, 0.0f};
   const double orbit = 0.5 * t + angleOffset;
   camera.position.value =
-      Vec3{static_cast<float>(d * std::cos(orbit)), 50.0f, static_cast<float>(d * std::sin(orbit))};
+      Vec3{static_cast<float>(d * portableCos(orbit)), 50.0f, static_cast<float>(d * portableSin(orbit))};
   camera.updateView();
 
   Tree& tree = trees[index];
-  tree.twist = static_cast<float>(0.4 * std::sin(0.2 * t + 0.3 * index));
-  tree.spread = static_cast<float>(0.8 - 0.6 * std::exp(-0.1 * t));
+  tree.twist = static_cast<float>(0.4 * portableSin(0.2 * t + 0.3 * index));
+  tree.spread = static_cast<float>(0.8 - 0.6 * portableExp(-0.1 * t));
   tree.grow(0, tree.depth);
 
   const int32_t v = truncToInt32(240 * g);
@@ -132,17 +133,17 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
   for (int n = 1; n < kTreeCount; ++n) {
     const double a = (n - 1) * kPi / 4;
     const double b = 0.6 * runTime + 0.25 * n;
-    trees[n].screenX = static_cast<float>(320 + 200 * std::cos(a) + 20 * std::cos(b));
-    trees[n].screenY = static_cast<float>(240 - 150 * std::sin(a) + 20 * std::sin(b));
+    trees[n].screenX = static_cast<float>(320 + 200 * portableCos(a) + 20 * portableCos(b));
+    trees[n].screenY = static_cast<float>(240 - 150 * portableSin(a) + 20 * portableSin(b));
   }
 
   if (level.flash < 0.1f) {
     for (int n : kOuterTreeOrder) {
       drawTreeView(picture, n, trees[n].screenX, trees[n].screenY,
-                   static_cast<float>(40 * std::sin(runTime + 0.4 * n) + 180),
+                   static_cast<float>(40 * portableSin(runTime + 0.4 * n) + 180),
                    static_cast<float>(0.3 * n), runTime, static_cast<float>(0.9 * level.treeFade));
     }
-    drawTreeView(picture, 0, 320.0f, 240.0f, static_cast<float>(40 * std::sin(runTime) + 140), 0.0f,
+    drawTreeView(picture, 0, 320.0f, 240.0f, static_cast<float>(40 * portableSin(runTime) + 140), 0.0f,
                  runTime, level.treeFade);
   }
 

@@ -16,6 +16,7 @@
 #include "gfx2d/disc.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
+#include "gfx2d/portable_math.h"
 #include "scenes/streak_blur.h"
 
 namespace {
@@ -61,21 +62,21 @@ void setupWorldScene() {
 
 float smoothPulse(float x) {
   if (x < 0.0f || x > 1.0f) return 0.0f;
-  double s = std::sin(kPi * x);
+  double s = portableSin(kPi * x);
   return float(s * s);
 }
 
 Vec2 streakCentre(int32_t patternRow, float radius, double spin) {
   int32_t n = (patternRow / 8) * 2;
   double a = n * kPi / 3.0 + spin;
-  return Vec2{float(kCentreX + radius * std::sin(a)), float(kCentreY + radius * std::cos(a))};
+  return Vec2{float(kCentreX + radius * portableSin(a)), float(kCentreY + radius * portableCos(a))};
 }
 
 double advanceOrbitSpin(double spin, float t, float dt) {
   spin += 0.5 * dt;
   double q = std::fmod(5.0f * t, 10.0 * kPi);
   if (q > kPi) q = 0.0;
-  double sq = std::sin(q);
+  double sq = portableSin(q);
   return std::fmod(spin + 5.0f * dt * sq * sq, 2.0 * kPi);
 }
 
@@ -97,11 +98,11 @@ void drawOrbitLayer(Image* picture, float t, float dt, float f) {
   const int32_t pitch = picture->pitch, width = picture->width, height = picture->height;
 
   // Three discs 120 degrees apart, breathing between 40 and 80 pixels from the centre.
-  const float radius = float(60.0 - 20.0 * std::sin(double(t)));
+  const float radius = float(60.0 - 20.0 * portableSin(double(t)));
   for (int i = 0; i < 6; i += 2) {
     double a = i * kPi / 3.0 + orbitSpin;
-    drawDisc(pixels, pitch, width, height, float(kCentreX + radius * std::cos(a)),
-             float(kCentreY + radius * std::sin(a)), kDiscRadius, c1);
+    drawDisc(pixels, pitch, width, height, float(kCentreX + radius * portableCos(a)),
+             float(kCentreY + radius * portableSin(a)), kDiscRadius, c1);
   }
 
   // Twenty dots evenly spaced in path parameter, gliding one spacing every 0.5 s; w carries their
@@ -111,7 +112,7 @@ void drawOrbitLayer(Image* picture, float t, float dt, float f) {
   float dotRadius[kPathDots];
   for (int k = 0; k < kPathDots; ++k) {
     pathPoints[k] = orbitPath.evaluate(float(u0 + 0.05 * k));
-    dotRadius[k] = float(10.0 + 7.0 * std::sin((k + w) * 6 * 0.15707963267948966 + t));
+    dotRadius[k] = float(10.0 + 7.0 * portableSin((k + w) * 6 * 0.15707963267948966 + t));
   }
   // Punched black first, so the streaks carry holes...
   for (int k = 0; k < kPathDots; ++k)

@@ -272,11 +272,16 @@ TEST_F(DemoWindowTest, PictureIsLetterboxedHeldByPAndEndedByEscape) {
   auto pressed = Clock::now();
   Screenshot held, still;
   ASSERT_TRUE(takeScreenshot(xvfb.display(), &held));
-  // A frame already being drawn at the press may still arrive; wait for two equal looks.
+  // A frame already being drawn at the press may still arrive, and a busy machine can leave the
+  // window a moment behind the drawing: wait until the picture has stayed the same over half a
+  // second of looks.
+  auto stillSince = Clock::now();
   ASSERT_TRUE(screenshotUntil(xvfb.display(), kChangeTimeout, &still, [&](const Screenshot& s) {
-    bool same = s.samePicture(held);
-    held = s;
-    return same;
+    if (!s.samePicture(held)) {
+      held = s;
+      stillSince = Clock::now();
+    }
+    return Clock::now() - stillSince >= std::chrono::milliseconds(500);
   }));
   std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1500));
   ASSERT_TRUE(takeScreenshot(xvfb.display(), &still));

@@ -10,7 +10,7 @@
 #include "app/timeline.h"
 #include "audio/offline.h"
 #include "platform/headless/headless.h"
-#include "tests/demo/allocation_count.h"
+#include "tests/support/allocation_count.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Counts heap allocations made while counting is switched on, from any thread: the test executable
+// Counts heap allocations made while counting is switched on, from any thread: a test executable
 // that links allocation_count.cpp replaces the global operator new and, outside AddressSanitizer,
 // malloc and its relatives.
 #pragma once

@@ -1,6 +1,6 @@
 // The counting allocator: global operator new (all forms) and, where the C library allows it, malloc
 // and its relatives, each counted while the switch is on and then served by the C library.
-#include "tests/demo/allocation_count.h"
+#include "tests/support/allocation_count.h"
 
 #include <execinfo.h>
 #include <unistd.h>

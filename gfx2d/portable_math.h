@@ -1,0 +1,23 @@
+// sin, cos, tan, exp and pow that give the same bits on every x86-64 machine, for the picture code.
+#pragma once
+
+// Why not <cmath>: the C library chooses among builds of these functions when the program starts
+// (with fused multiply-add on processors that have it, without on the others), and the builds may
+// round differently in the last bit, so one frame could differ from machine to machine. These use
+// only IEEE +, -, *, / and integer operations, which round the same everywhere.
+//
+// The double forms are within 1 ulp of the true value and nearly always the correctly rounded
+// double; the float forms evaluate the double form and round once. NaN, infinities, signed zeros,
+// pow's integer exponents and negative bases, overflow and underflow give what the C library
+// gives; errno and the floating-point exception flags are left alone. Safe from any thread.
+double portableSin(double x);
+double portableCos(double x);
+double portableTan(double x);
+double portableExp(double x);
+double portablePow(double x, double y);
+
+float portableSin(float x);
+float portableCos(float x);
+float portableTan(float x);
+float portableExp(float x);
+float portablePow(float x, float y);

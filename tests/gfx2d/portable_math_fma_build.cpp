@@ -1,0 +1,7 @@
+// The portable math source compiled a second time, with FMA and AVX2 allowed, under other names.
+#define portableSin fmaBuildSin
+#define portableCos fmaBuildCos
+#define portableTan fmaBuildTan
+#define portableExp fmaBuildExp
+#define portablePow fmaBuildPow
+#include "gfx2d/portable_math.cpp"
