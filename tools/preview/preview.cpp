@@ -1,5 +1,6 @@
 // Writes the embedded assets as PNGs for a person to look at: the expanded glyph sheet, the logo,
-// the opening picture's logo and title at rest, and every text image as the scenes make it.
+// the opening picture's logo and title at rest, and every text image as the scenes make it (drawn,
+// then blurred into its glow).
 //
 //   velmora-asset-preview DIRECTORY
 #include <png.h>
@@ -10,6 +11,8 @@
 
 #include "assets/embedded.h"
 #include "assets/texts.h"
+#include "gfx2d/blit.h"
+#include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
 
@@ -35,32 +38,15 @@ bool writePng(const Image& image, const std::string& path) {
   return true;
 }
 
-// Adds a w x h rectangle of src from (sx, sy) onto dst at (x, y), saturating and clipped: black
-// adds nothing, as in the scenes.
-void addOnto(Image* dst, int x, int y, const Image& src, int sx, int sy, int w, int h) {
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
-      int dx = x + i, dy = y + j;
-      if (dx < 0 || dy < 0 || dx >= dst->width || dy >= dst->height) continue;
-      uint32_t a = dst->pixels[dy * dst->width + dx];
-      uint32_t b = src.pixels[(sy + j) * src.width + sx + i];
-      uint32_t out = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        uint32_t c = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
-        out |= (c > 255 ? 255 : c) << shift;
-      }
-      dst->pixels[dy * dst->width + dx] = out;
-    }
-  }
-}
-
-void addOnto(Image* dst, int x, int y, const Image& src) {
-  addOnto(dst, x, y, src, 0, 0, src.width, src.height);
-}
-
-// The text image recipe of the scenes.
+// The text image recipe of the scenes: drawn with the font, then softened into a glow.
 void makeSceneText(const Font& font, Image* image, const char* text, uint32_t colour, int spacing) {
   makeTextImage(font, image, text, colour, spacing);
+  blurImage(image, 0, 0.8f, 0.8f, 0.8f);
+}
+
+// Adds a whole image at full weight, as the scenes do once a text has faded in.
+void addOnto(Image* dst, int x, int y, const Image& src) {
+  blitAddScaled(&src, dst, 0, 0, x, y, src.width, src.height, 1.0f);
 }
 
 struct PreviewText {
@@ -126,9 +112,9 @@ int main(int argc, char** argv) {
   Image opening;
   opening.allocate(640, 320);
   clearImage(&opening, 0);
-  addOnto(&opening, 70, 89, logo, 0, 0, 110, 143);
-  addOnto(&opening, 459, 89, logo, 380, 0, 116, 143);
-  addOnto(&opening, 180, 89, logo, 110, 0, 270, 143);
+  blitAdd(&logo, &opening, 0, 0, 70, 89, 110, 143);
+  blitAdd(&logo, &opening, 380, 0, 459, 89, 116, 143);
+  blitAdd(&logo, &opening, 110, 0, 180, 89, 270, 143);
   addOnto(&opening, (640 - images[0].width) / 2, 280, images[0]);
   ok &= writePng(opening, dir + "opening.png");
 
