@@ -2,9 +2,14 @@
 // frame. Prints frames per second overall and the median and worst frame of every timeline row,
 // beside the floor of a frame (clearing and presenting the 640 x 320 picture).
 //   demo_speed            one run of the 144 s (8,640 frames)
+//   demo_speed --checksum the same, and a CRC32 of all the frames' pictures, to show that a change
+//                         meant to be faster leaves every frame's bytes as they were
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/demo.h"
@@ -37,6 +42,8 @@ struct FrameTimes {
   float picture[kMaxFrames];  // seconds
   float sound[kMaxFrames];
   int8_t row[kMaxFrames];
+  bool checksum = false;
+  uLong crc = 0;  // over the 640 x 320 picture of every frame, row by row
 };
 
 FrameTimes times;
@@ -56,7 +63,7 @@ void soundRendered(const int16_t*, int, void* user) {
   static_cast<FrameTimes*>(user)->soundDone = Clock::now();
 }
 
-bool framePresented(const HeadlessFrame&, void* user) {
+bool framePresented(const HeadlessFrame& frame, void* user) {
   FrameTimes* t = static_cast<FrameTimes*>(user);
   Clock::time_point now = Clock::now();
   if (t->count < kMaxFrames) {
@@ -64,6 +71,12 @@ bool framePresented(const HeadlessFrame&, void* user) {
     t->sound[t->count] = std::chrono::duration<float>(t->soundDone - t->frameStart).count();
     t->row[t->count] = int8_t(currentRow);
     ++t->count;
+  }
+  // After the frame's time is taken: reading the display costs the next frame nothing but cache.
+  if (t->checksum) {
+    const uint8_t* row = frame.pixels + int64_t(frame.pitch) * 80;
+    const uInt rowBytes = uInt(frame.width) * uInt(frame.bitsPerPixel / 8);
+    for (int y = 0; y < 320; ++y, row += frame.pitch) t->crc = crc32(t->crc, row, rowBytes);
   }
   return true;
 }
@@ -90,7 +103,15 @@ double frameFloor() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--checksum") == 0) {
+      times.checksum = true;
+    } else {
+      std::fprintf(stderr, "usage: demo_speed [--checksum]\n");
+      return 2;
+    }
+  }
   headlessSetFrameClock(readClock, &times);
   offlineAudioSetSink(soundRendered, &times);
   headlessSetPresentHook(framePresented, &times);
@@ -112,6 +133,7 @@ int main() {
               pictureTotal + soundTotal, times.count / (pictureTotal + soundTotal));
   std::printf("floor (clear + present of 640 x 320): %.3f ms, %.0f frames per second\n\n",
               floor * 1e3, 1.0 / floor);
+  if (times.checksum) std::printf("CRC32 of every frame's picture: %08lx\n\n", times.crc);
   std::printf("row  scene        variant  frames  median ms  worst ms  median/floor\n");
   for (int r = 0; r < kTimelineRows; ++r) {
     std::vector<float> rowTimes;
