@@ -67,7 +67,7 @@ void lightCorner(ClipVertex& corner, const VertexTerms& terms, const Vec3& n,
   const Vec3& V = terms.fromEye;
   float s = -vec3Dot(R, V);
   if (s < 0) s = 0;
-  float S = static_cast<float>(portablePow(double(s), 20.0));
+  float S = portablePow20(s);
   corner.r = clampChannel(S * specular.r + d * diffuse.r);
   corner.g = clampChannel(S * specular.g + d * diffuse.g);
   corner.b = clampChannel(S * specular.b + d * diffuse.b);

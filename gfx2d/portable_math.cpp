@@ -558,6 +558,21 @@ double portablePow(double x, double y) {
   return xNegative && oddPower ? -r : r;
 }
 
+// Five products make x^20 with at most 19 roundings of 2^-53 each, so the exact power lies within
+// 2^-48 of p (relatively), and portablePow's double within 1 ulp of that. Where the float that p
+// rounds to is the same across a far wider band (2^-45 each side), both round to that float too.
+// Nearer a float's rounding boundary (about one x in a million) portablePow decides. Below 2^-8
+// the power is under 2^-160 and rounds to zero either way; products there may underflow to
+// subnormals, whose error is larger, but so small that the band test still gives zero.
+float portablePow20(float x) {
+  double d = x;
+  double p2 = d * d, p4 = p2 * p2, p5 = p4 * d, p10 = p5 * p5, p20 = p10 * p10;
+  constexpr double kBand = 0x1p-45;
+  float low = static_cast<float>(p20 * (1.0 - kBand)), high = static_cast<float>(p20 * (1.0 + kBand));
+  if (low == high) return static_cast<float>(p20);
+  return static_cast<float>(portablePow(d, 20.0));
+}
+
 float portableSin(float x) { return static_cast<float>(portableSin(static_cast<double>(x))); }
 float portableCos(float x) { return static_cast<float>(portableCos(static_cast<double>(x))); }
 float portableTan(float x) { return static_cast<float>(portableTan(static_cast<double>(x))); }

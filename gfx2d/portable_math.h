@@ -21,3 +21,7 @@ float portableCos(float x);
 float portableTan(float x);
 float portableExp(float x);
 float portablePow(float x, float y);
+
+// x^20, the same float as portablePow(x, 20.0f) for every x, in a few products: the renderer's
+// specular term asks for it at every lit corner.
+float portablePow20(float x);

@@ -4,4 +4,5 @@
 #define portableTan fmaBuildTan
 #define portableExp fmaBuildExp
 #define portablePow fmaBuildPow
+#define portablePow20 fmaBuildPow20
 #include "gfx2d/portable_math.cpp"

@@ -11,3 +11,4 @@ float fmaBuildCos(float x);
 float fmaBuildTan(float x);
 float fmaBuildExp(float x);
 float fmaBuildPow(float x, float y);
+float fmaBuildPow20(float x);

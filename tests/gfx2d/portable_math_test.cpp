@@ -258,6 +258,33 @@ TEST(PortableMath, FloatFunctionsRoundTheDoubleResult) {
   }
 }
 
+// The renderer's x^20 must be portablePow's float exactly (a run over every float of [0, 128]
+// found no difference). Here: a stride over the lit range, both signs, the special values, and
+// inputs whose power lies so near a float's rounding boundary that the band test hands over.
+TEST(PortableMath, Pow20IsPortablePowsFloat) {
+  std::vector<float> inputs = {0.0f, -0.0f, 0x1p-149f, 0x1p-9f, 0x1p-8f, 0.5f, 1.0f, 1.0000001f, 0x1.6p2f,
+                               0x1.7p2f, 128.0f, 3e38f, std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(),
+                               // handed over to portablePow
+                               0x1.d879b6p-1f, 0x1.d879b6p+0f, 0x1.abc7d4p-3f, 0x1.f43188p-2f,
+                               0x1.12bf6p-4f, 0x1.917b5ap-4f};
+  for (uint32_t b = 0x3b800000u; b <= 0x40800000u; b += 997) {  // 2^-8 to 4
+    float x;
+    std::memcpy(&x, &b, sizeof x);
+    inputs.push_back(x);
+    inputs.push_back(-x);
+  }
+  for (float x : inputs) {
+    float expected = portablePow(x, 20.0f);
+    float actual = portablePow20(x);
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(actual)) << x;
+    } else {
+      ASSERT_EQ(bitsOf(actual), bitsOf(expected)) << std::hexfloat << x;
+    }
+  }
+}
+
 // Same bits, or both NaN, or (for finite results away from the special cases) one ulp apart.
 void expectLikeLibrary(double ours, double library, const char* what, double x, double y = 0) {
   if (std::isnan(library)) {
@@ -359,6 +386,8 @@ TEST(PortableMath, SameBitsWhenBuiltForFusedMultiplyAdd) {
     ASSERT_EQ(bitsOf(portableExp(y * 20)), bitsOf(fmaBuildExp(y * 20))) << y;
     ASSERT_EQ(bitsOf(portablePow(px, y)), bitsOf(fmaBuildPow(px, y))) << px << " " << y;
     ASSERT_EQ(bitsOf(portableSin(xf)), bitsOf(fmaBuildSin(xf))) << xf;
+    float sf = static_cast<float>(uniform(0, 1.1));
+    ASSERT_EQ(bitsOf(portablePow20(sf)), bitsOf(fmaBuildPow20(sf))) << sf;
   }
 }
 
