@@ -1,4 +1,4 @@
-// Video encoding over libavformat and libavcodec: one video and one audio stream, one thread.
+// Video encoding over libavformat and libavcodec: one video and one audio stream into one file.
 #include "capture/video_encoder.h"
 
 extern "C" {
