@@ -568,7 +568,8 @@ float portablePow20(float x) {
   double d = x;
   double p2 = d * d, p4 = p2 * p2, p5 = p4 * d, p10 = p5 * p5, p20 = p10 * p10;
   constexpr double kBand = 0x1p-45;
-  float low = static_cast<float>(p20 * (1.0 - kBand)), high = static_cast<float>(p20 * (1.0 + kBand));
+  float low = static_cast<float>(p20 * (1.0 - kBand));
+  float high = static_cast<float>(p20 * (1.0 + kBand));
   if (low == high) return static_cast<float>(p20);
   return static_cast<float>(portablePow(d, 20.0));
 }
