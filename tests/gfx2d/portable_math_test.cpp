@@ -262,8 +262,9 @@ TEST(PortableMath, FloatFunctionsRoundTheDoubleResult) {
 // found no difference). Here: a stride over the lit range, both signs, the special values, and
 // inputs whose power lies so near a float's rounding boundary that the band test hands over.
 TEST(PortableMath, Pow20IsPortablePowsFloat) {
-  std::vector<float> inputs = {0.0f, -0.0f, 0x1p-149f, 0x1p-9f, 0x1p-8f, 0.5f, 1.0f, 1.0000001f, 0x1.6p2f,
-                               0x1.7p2f, 128.0f, 3e38f, std::numeric_limits<float>::infinity(),
+  std::vector<float> inputs = {0.0f, -0.0f, 0x1p-149f, 0x1p-9f, 0x1p-8f, 0.5f, 1.0f, 1.0000001f,
+                               0x1.6p2f, 0x1.7p2f, 128.0f, 3e38f,
+                               std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN(),
                                // handed over to portablePow
                                0x1.d879b6p-1f, 0x1.d879b6p+0f, 0x1.abc7d4p-3f, 0x1.f43188p-2f,
