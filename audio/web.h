@@ -1,0 +1,6 @@
+// The Web Audio output's own side: the page's one thread tops up the queued sound when it has its turn.
+#pragma once
+
+// Renders the playing song ahead of the audio clock and queues it, so that the sound never runs dry
+// between two calls a frame apart. Does nothing when nothing plays.
+void webAudioFill();
