@@ -1,13 +1,16 @@
 // The demo's page in headless chromium: served on 127.0.0.1, started with a key, the letterboxed
 // picture, the sound, the hold on P, the end on Escape, a clean console; prints the frame times.
-//   node page_test.mjs DIST_DIR OUT_DIR
-// DIST_DIR holds index.html, velmora.js and velmora.wasm; a screenshot of the running page goes to
-// OUT_DIR. Exit code 0 when every check holds, 1 otherwise, each failure on a line of its own.
+//   NODE_PATH=.../node_modules node page_test.mjs DIST_DIR OUT_DIR
+// DIST_DIR holds index.html, velmora.js and velmora.wasm; screenshots of the card and of the running
+// page go to OUT_DIR. Exit code 0 when every check holds, 1 otherwise, each failure on a line of its own.
 import { execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
 import { extname, join, normalize } from 'node:path';
-import { chromium } from 'playwright-core';
+
+// The driver is installed outside the checkout and named by NODE_PATH, which only require follows.
+const { chromium } = createRequire(import.meta.url)('playwright-core');
 
 const [distDir, outDir] = process.argv.slice(2);
 if (!distDir || !outDir) {
@@ -78,6 +81,7 @@ try {
   await page.goto(url);
   check((await waitForState('card', 20000)) === 'card', 'the page shows its start card');
   const card = await readCanvas();
+  await page.screenshot({ path: join(outDir, 'page-card.png') });
   check(litRows(card.lit, 0, 480) > 100, 'the card shows the logo and the title');
   check((await audio()).state === 'none', 'no sound before the gesture');
 
