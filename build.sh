@@ -4,6 +4,7 @@
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
 #                     the web build's checks (its frames under node, its page in headless chromium)
 #   ./build.sh web    build the demo for web browsers into dist/web/
+#   ./build.sh test-web   the web build's checks alone (they compare its frames with build/'s)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -108,12 +109,15 @@ case "${1:-}" in
       run_tests build-sanitize
     test_web
     ;;
+  test-web)
+    test_web
+    ;;
   web)
     build_web
     echo "look at it: python3 -m http.server -d dist/web 8000, then open http://localhost:8000/"
     ;;
   *)
-    echo "usage: $0 play|test|web" >&2
+    echo "usage: $0 play|test|web|test-web" >&2
     exit 2
     ;;
 esac
