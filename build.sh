@@ -57,6 +57,7 @@ build_web() {
 # page in the machine's chromium through the pinned driver, installed once per lockfile into a cache.
 test_web() {
   build_web
+  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j "$jobs" --target golden_print
   build/tests/web/golden_print >build-web/frames-linux.txt &
   local native=$!
@@ -64,15 +65,16 @@ test_web() {
   wait $native
   grep '^render time' build-web/frames-linux.txt | sed 's/^/web: natively, /'
   grep '^render time' build-web/frames-web.txt | sed 's/^/web: under node, /'
-  local differ
+  local differ same=0
   differ=$(diff <(grep -v '^render time' build-web/frames-linux.txt) \
                 <(grep -v '^render time' build-web/frames-web.txt) | grep '^[<>]' || true)
   if [ -n "$differ" ]; then
     echo "web: frames that differ from the Linux build's (< Linux, > WebAssembly):" >&2
     echo "$differ" >&2
-    return 1
+    same=1
+  else
+    echo "web: the golden frames and the whole-demo checksum equal the Linux build's"
   fi
-  echo "web: the golden frames and the whole-demo checksum equal the Linux build's"
   local lock modules
   lock=$(sha256sum tests/web/package-lock.json | cut -c1-16)
   modules=${XDG_CACHE_HOME:-$HOME/.cache}/velmora/npm-$lock
@@ -81,7 +83,9 @@ test_web() {
     cp tests/web/package.json tests/web/package-lock.json "$modules/"
     (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund)
   fi
+  # The page is checked even when the frames differ, so that one run tells everything.
   NODE_PATH=$modules/node_modules node tests/web/page_test.mjs dist/web build-web/page
+  return $same
 }
 
 case "${1:-}" in
