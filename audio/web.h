@@ -4,3 +4,6 @@
 // Renders the playing song ahead of the audio clock and queues it, so that the sound never runs dry
 // between two calls a frame apart. Does nothing when nothing plays.
 void webAudioFill();
+
+// The row being heard of the song playing or last played, for the page's script; 0 before any.
+extern "C" int webAudioHeardRow();

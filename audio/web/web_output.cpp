@@ -96,6 +96,8 @@ int audioOutputRow(const Song* song) {
   return row;
 }
 
+int webAudioHeardRow() { return audioOutputRow(heardSong); }
+
 void webAudioFill() {
   if (playing == nullptr) return;
   const double now = webAudioClock();

@@ -94,11 +94,18 @@ try {
         'the bars above and below the picture are black');
   check(litRows(running.lit, 80, 400) > 160, 'the picture fills rows 80-399');
 
+  // The heard row moves on with the audio clock: over a second, several rows, one after another.
   let peak = 0;
+  const rows = [];
   for (let i = 0; i < 10; ++i) {
-    peak = Math.max(peak, (await audio()).peak);
+    const status = await audio();
+    peak = Math.max(peak, status.peak);
+    rows.push(status.row);
     await sleep(100);
   }
+  const steps = rows.slice(1).map((row, i) => (row - rows[i] + 64) % 64);
+  check(new Set(rows).size >= 3 && steps.every((step) => step <= 4),
+        `the heard row follows the song (${rows.join(' ')})`);
   const sound = await audio();
   check(sound.state === 'running', 'the AudioContext is running');
   check(sound.time > 4 && sound.queuedFrames > 4 * 44100, `the song has played ${sound.queuedFrames} frames`);
