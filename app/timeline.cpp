@@ -1,7 +1,6 @@
 // The demo's 20-row timeline, its ends on the music's beat, and the start-up pass that fills it in.
 #include "app/timeline.h"
 
-#include "app/placeholder_scene.h"
 #include "scenes/cloud_floor.h"
 #include "scenes/cube_lattice.h"
 #include "scenes/dented_ball.h"

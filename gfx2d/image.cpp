@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "gfx2d/fatal.h"
+#include "base/fatal.h"
 #include "gfx2d/kernels.h"
 
 static uint32_t* allocatePixels(int64_t count) {

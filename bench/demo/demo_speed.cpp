@@ -14,7 +14,7 @@
 
 #include "app/demo.h"
 #include "app/frame_loop.h"
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/timeline.h"
 #include "audio/offline.h"
 #include "platform/headless/headless.h"

@@ -1,9 +1,9 @@
 // Per-frame cost of the cloud floor scene and of its block fill, plain and SSE2.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/scenes/trees_support.h"
 #include "scenes/cloud_floor.h"
 #include "scenes/floor_fill.h"
+#include "shared/globals.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  buildSceneFont();
+  buildFont();
   setupFloorScene();
 }
 

@@ -3,8 +3,7 @@
 // average frame.
 #include <benchmark/benchmark.h>
 
-#include "app/globals.h"
-#include "assets/embedded.h"
+#include "shared/globals.h"
 #include "gfx2d/font.h"
 #include "scenes/opening.h"
 #include "scenes/world.h"
@@ -15,9 +14,7 @@ void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  static Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, 512, 289);
-  font.build(sheet);
+  buildFont();
   setupTitle();
   setupWorldScene();
 }

@@ -1,8 +1,8 @@
 // Per-frame cost of the trees and tower scene, each variant, and of regrowing the largest tree.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/scenes/trees_support.h"
 #include "scenes/trees_tower.h"
+#include "shared/globals.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ void setUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  buildSceneFont();
+  buildFont();
   setupTreeScene();
 }
 

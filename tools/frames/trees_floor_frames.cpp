@@ -1,40 +1,19 @@
-// Writes frames of the trees and tower and the cloud floor scenes as PPM files, to look at by eye.
+// Writes frames of the trees and tower and the cloud floor scenes as PNG files, to look at by eye.
 #include <cstdio>
 #include <string>
 
 #include "scenes/cloud_floor.h"
 #include "scenes/trees_tower.h"
-#include "../trees_support.h"
-
-namespace {
-
-void writePpm(const Image& image, const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    std::perror(path.c_str());
-    return;
-  }
-  std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
-  for (int n = 0; n < image.width * image.height; ++n) {
-    const uint32_t p = image.pixels[n];
-    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                  static_cast<unsigned char>(p >> 8),
-                                  static_cast<unsigned char>(p)};
-    std::fwrite(rgb, 1, 3, file);
-  }
-  std::fclose(file);
-}
-
-}  // namespace
+#include "shared/globals.h"
+#include "tools/frames/write_picture.h"
 
 // Usage: trees_floor_frames OUTPUT_DIR. Set-ups run in the demo's order for these two scenes.
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
-  buildSceneFont();
+  buildFont();
   setupFloorScene();
   setupTreeScene();
-  Image image;
-  image.allocate(640, 320);
+  int failures = 0;
   const struct {
     int variant;
     float start, duration;
@@ -43,18 +22,18 @@ int main(int argc, char** argv) {
   for (const auto& row : rows) {
     for (float progress : {0.05f, 0.3f, 0.6f, 0.9f}) {
       const float time = row.start + progress * row.duration;
-      treeScene(&image, time, time - 51.41f, progress, 0.016f, row.variant);
+      treeScene(&picture, time, time - 51.41f, progress, 0.016f, row.variant);
       char name[64];
-      std::snprintf(name, sizeof name, "/trees_v%d_%03d.ppm", row.variant,
+      std::snprintf(name, sizeof name, "/trees_v%d_%03d.png", row.variant,
                     static_cast<int>(progress * 100));
-      writePpm(image, dir + name);
+      if (!writePicture(dir + name)) ++failures;
     }
   }
   for (float runTime : {0.5f, 2.5f, 6.0f, 12.0f, 19.0f}) {
-    floorScene(&image, 68.52f + runTime, runTime, runTime / 19.28f, 0.016f, 0);
+    floorScene(&picture, 68.52f + runTime, runTime, runTime / 19.28f, 0.016f, 0);
     char name[64];
-    std::snprintf(name, sizeof name, "/floor_%04.1f.ppm", runTime);
-    writePpm(image, dir + name);
+    std::snprintf(name, sizeof name, "/floor_%04.1f.png", runTime);
+    if (!writePicture(dir + name)) ++failures;
   }
-  return 0;
+  return failures ? 1 : 0;
 }

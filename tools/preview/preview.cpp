@@ -3,7 +3,6 @@
 // then blurred into its glow).
 //
 //   velmora-asset-preview DIRECTORY
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "assets/embedded.h"
 #include "assets/texts.h"
+#include "capture/png_writer.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
@@ -19,23 +19,11 @@
 namespace {
 
 bool writePng(const Image& image, const std::string& path) {
-  std::vector<uint8_t> rgb(size_t(image.width) * image.height * 3);
-  for (int i = 0; i < image.width * image.height; ++i) {
-    uint32_t p = image.pixels[i];
-    rgb[3 * i + 0] = uint8_t(p >> 16);
-    rgb[3 * i + 1] = uint8_t(p >> 8);
-    rgb[3 * i + 2] = uint8_t(p);
-  }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = png_uint_32(image.width);
-  png.height = png_uint_32(image.height);
-  png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), image.width * 3, nullptr)) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), png.message);
-    return false;
-  }
-  return true;
+  char error[512];
+  bool written = writePngPicture(path.c_str(), image.pixels, image.width, image.height,
+                                 image.pitch, error, sizeof error);
+  if (!written) std::fprintf(stderr, "%s\n", error);
+  return written;
 }
 
 // The text image recipe of the scenes: drawn with the font, then softened into a glow.
@@ -67,13 +55,13 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, 512, 289);
+  expandBitmap(&sheet, glyphSheetBits, kGlyphSheetWidth, kGlyphSheetHeight);
   ok &= writePng(sheet, dir + "glyph-sheet.png");
   Font font;
   font.build(sheet);
 
   Image logo;
-  expandBitmap(&logo, logoBitmap, 496, 143);
+  expandBitmap(&logo, logoBitmap, kLogoWidth, kLogoHeight);
   ok &= writePng(logo, dir + "logo.png");
 
   // Every text the scenes draw, in the colours they draw it.
