@@ -36,6 +36,19 @@ Timeline timeline = {
     kTimelineRows,
 };
 
+const char* sceneName(SceneFunction function) {
+  static const struct {
+    SceneFunction function;
+    const char* name;
+  } kNames[] = {{tunnelScene, "opening"},   {worldScene, "orbit"},     {treeScene, "trees"},
+                {floorScene, "cloud floor"}, {waveScene, "slab wave"}, {blobScene, "dented ball"},
+                {cubeScene, "lattice"}};
+  for (const auto& entry : kNames) {
+    if (entry.function == function) return entry.name;
+  }
+  return "?";
+}
+
 void prepareTimeline(Timeline* table) {
   float previousEnd = 0.0f;
   SceneFunction previousFunction = nullptr;
