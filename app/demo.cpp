@@ -22,8 +22,10 @@ namespace {
 
 constexpr uint32_t kLeadInMilliseconds = 2000;
 
-// The scenes' set-ups, once each, in this order: they draw text with the font, and two of them
-// share the C library's random sequence, so the order fixes what they make.
+}  // namespace
+
+// They draw text with the font, and two of them share the C library's random sequence, so the
+// order fixes what they make.
 void setUpScenes() {
   setupTitle();
   setupWorldScene();
@@ -33,8 +35,6 @@ void setUpScenes() {
   setupBlobScene();
   setupTreeScene();  // last of all
 }
-
-}  // namespace
 
 bool initSystems() {
   FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);

@@ -1,6 +1,7 @@
 // Per-frame cost of the slab wave, dented ball and cube lattice scenes, one benchmark per variant.
 #include <benchmark/benchmark.h>
 
+#include "bench/scenes/set_up.h"
 #include "app/timeline.h"
 #include "scenes/cube_lattice.h"
 #include "scenes/dented_ball.h"
@@ -9,18 +10,6 @@
 #include "shared/globals.h"
 
 namespace {
-
-// The font and the title the finale borrows, then the three set-ups in the driver's order.
-void setUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  buildFont();
-  setupTitle();
-  setupWaveScene();
-  setupCubeScene();
-  setupBlobScene();
-}
 
 // Frames spread over a timeline row at the times the driver would pass, so each iteration's cost
 // is that of the row as a whole.

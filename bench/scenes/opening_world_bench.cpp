@@ -3,21 +3,13 @@
 // average frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/scenes/set_up.h"
 #include "shared/globals.h"
 #include "gfx2d/font.h"
 #include "scenes/opening.h"
 #include "scenes/world.h"
 
 namespace {
-
-void setUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  buildFont();
-  setupTitle();
-  setupWorldScene();
-}
 
 using Scene = void (*)(Image*, float, float, float, float, int32_t);
 

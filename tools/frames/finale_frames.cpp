@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/timeline.h"
 #include "scenes/cube_lattice.h"
 #include "scenes/dented_ball.h"
@@ -28,12 +29,8 @@ int main(int argc, char** argv) {
   std::vector<float> progresses;
   for (int i = 2; i < argc; ++i) progresses.push_back(std::stof(argv[i]));
   if (progresses.empty()) progresses = {0.0f, 0.1f, 0.3f, 0.6f, 0.95f};
-  // The font and the title the finale borrows, then the three set-ups in the driver's order.
   buildFont();
-  setupTitle();
-  setupWaveScene();
-  setupCubeScene();
-  setupBlobScene();
+  setUpScenes();
   int failures = 0;
   prepareTimeline(&timeline);
   for (const auto& named : kRows) {

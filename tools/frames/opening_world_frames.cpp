@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/demo.h"
 #include "app/timeline.h"
 #include "assets/embedded.h"
 #include "audio/music.h"
@@ -17,8 +18,7 @@
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
   buildFont();
-  setupTitle();
-  setupWorldScene();
+  setUpScenes();
   FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
   if (!FSOUND_Init(44100, 32, 0) ||
       (song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData))) == nullptr) {

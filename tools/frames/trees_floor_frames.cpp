@@ -2,17 +2,17 @@
 #include <cstdio>
 #include <string>
 
+#include "app/demo.h"
 #include "scenes/cloud_floor.h"
 #include "scenes/trees_tower.h"
 #include "shared/globals.h"
 #include "tools/frames/write_picture.h"
 
-// Usage: trees_floor_frames OUTPUT_DIR. Set-ups run in the demo's order for these two scenes.
+// Usage: trees_floor_frames OUTPUT_DIR. Every set-up runs, in the demo's order.
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
   buildFont();
-  setupFloorScene();
-  setupTreeScene();
+  setUpScenes();
   int failures = 0;
   const struct {
     int variant;
