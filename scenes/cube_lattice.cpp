@@ -90,7 +90,7 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
 
   float a = 0.25f * runTime;
   Camera camera;
-  camera.setViewport(320, 160, 320, 160);
+  camera.setScreenSize(kPictureWidth, kPictureHeight);
   camera.target.value = {0, 0, 0};
   camera.fov.value = kWideFov;
   PointLight light;

@@ -88,7 +88,7 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
   // Centred on the foot: the world origin projects to (x, y). The viewport reaches past the
   // picture, but the slab stays within about 46 pixels of a foot and the feet stay well inside.
   Camera camera;
-  camera.setViewport(x, y, 320.0f, 160.0f);
+  camera.setViewport(x, y, kPictureWidth / 2.0f, kPictureHeight / 2.0f);
   camera.target.value = Vec3{0.0f, 0.0f, 0.0f};
   const double orbit = 0.5 * t + angleOffset;
   camera.position.value =

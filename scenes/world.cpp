@@ -22,8 +22,8 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr float kCentreX = 320.0f;
-constexpr float kCentreY = 160.0f;
+constexpr float kCentreX = kPictureWidth / 2.0f;
+constexpr float kCentreY = kPictureHeight / 2.0f;
 constexpr float kDiscRadius = 40.0f;
 constexpr float kStreakKeep = 0.97f;
 constexpr float kStreakScale = 0.975f;

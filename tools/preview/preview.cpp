@@ -15,6 +15,7 @@
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
+#include "scenes/opening.h"
 
 namespace {
 
@@ -100,10 +101,9 @@ int main(int argc, char** argv) {
   Image opening;
   opening.allocate(640, 320);
   clearImage(&opening, 0);
-  blitAdd(&logo, &opening, 0, 0, 70, 89, 110, 143);
-  blitAdd(&logo, &opening, 380, 0, 459, 89, 116, 143);
-  blitAdd(&logo, &opening, 110, 0, 180, 89, 270, 143);
-  addOnto(&opening, (640 - images[0].width) / 2, 280, images[0]);
+  for (const LogoStrip& strip : {kLeftStrip, kRightStrip, kMiddleStrip})
+    blitAdd(&logo, &opening, strip.sourceX, 0, strip.restX, kLogoStripY, strip.width, kLogoHeight);
+  addOnto(&opening, (opening.width - images[0].width) / 2, kTitleY, images[0]);
   ok &= writePng(opening, dir + "opening.png");
 
   // The greetings in their two columns, as the dented-ball scene lays them out.
