@@ -3,8 +3,7 @@
 #include <string>
 
 #include "app/demo.h"
-#include "scenes/cloud_floor.h"
-#include "scenes/trees_tower.h"
+#include "app/timeline.h"
 #include "shared/globals.h"
 #include "tools/frames/write_picture.h"
 
@@ -14,23 +13,24 @@ int main(int argc, char** argv) {
   buildFont();
   setUpScenes();
   int failures = 0;
-  const struct {
-    int variant;
-    float start, duration;
-  } rows[] = {{0, 51.41f, 4.29f}, {1, 55.70f, 8.54f}, {2, 64.24f, 4.28f}};
+  // The driver's own table: rows 10 to 12 are the trees, row 13 the cloud floor.
+  prepareTimeline(&timeline);
   // Trees: a few frames a row, in order, so the slab carries its scale as in the demo.
-  for (const auto& row : rows) {
+  for (int32_t r = 10; r <= 12; ++r) {
+    const TimelineEntry& row = timeline.rows[r];
     for (float progress : {0.05f, 0.3f, 0.6f, 0.9f}) {
-      const float time = row.start + progress * row.duration;
-      treeScene(&picture, time, time - 51.41f, progress, 0.016f, row.variant);
+      const float time = rowStart(timeline, r) + progress * row.duration;
+      row.function(&picture, time, time - row.runStart, progress, 0.016f, row.variant);
       char name[64];
-      std::snprintf(name, sizeof name, "/trees_v%d_%03d.png", row.variant,
+      std::snprintf(name, sizeof name, "/trees_v%d_%03d.png", int(row.variant),
                     static_cast<int>(progress * 100));
       if (!writePicture(dir + name)) ++failures;
     }
   }
+  const TimelineEntry& floor = timeline.rows[13];
   for (float runTime : {0.5f, 2.5f, 6.0f, 12.0f, 19.0f}) {
-    floorScene(&picture, 68.52f + runTime, runTime, runTime / 19.28f, 0.016f, 0);
+    floor.function(&picture, floor.runStart + runTime, runTime, runTime / floor.duration, 0.016f,
+                   floor.variant);
     char name[64];
     std::snprintf(name, sizeof name, "/floor_%04.1f.png", runTime);
     if (!writePicture(dir + name)) ++failures;
