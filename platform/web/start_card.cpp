@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int32_t kSheetWidth = 512;
-constexpr int32_t kSheetHeight = 289;
-constexpr int32_t kLogoWidth = 496;
-constexpr int32_t kLogoHeight = 143;
 constexpr int32_t kLogoY = 110;
 constexpr int32_t kTitleY = 280;
 constexpr int32_t kPromptY = 360;
@@ -32,7 +28,7 @@ void blitCentred(const Image& image, Image* screen, int32_t y, float weight) {
 void drawStartCard(Image* screen) {
   clearImage(screen, 0);
   Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, kSheetWidth, kSheetHeight);
+  expandBitmap(&sheet, glyphSheetBits, kGlyphSheetWidth, kGlyphSheetHeight);
   Font font;
   font.build(sheet);
 
