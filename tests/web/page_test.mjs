@@ -125,8 +125,21 @@ try {
   await sleep(500);
   check((await readCanvas()).hash !== heldLater.hash, 'the picture moves again once P is released');
 
-  // The render times cover the first 30 s of song time; the song has played for about 6.5 s.
-  await sleep(25000);
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id || 'none');
+  await page.click('#fullscreen');
+  await sleep(300);
+  const byButton = await fullscreen();
+  await page.keyboard.press('KeyF');
+  await sleep(300);
+  const afterF = await fullscreen();
+  await page.keyboard.press('KeyF');
+  await sleep(300);
+  check(byButton === 'stage' && afterF === 'none' && (await fullscreen()) === 'stage',
+        'the button and F go full screen, F leaves it');
+  check((await state()) === 'running', 'going full screen does not stop the demo');
+
+  // The render times cover the first 30 s of song time; the song has played for about 8 s.
+  await sleep(23000);
   const times = await page.evaluate(() => velmoraPage.frameTimes());
   console.log(`frame render time over the first 30 s: median ${times.median.toFixed(2)} ms, ` +
               `worst ${times.worst.toFixed(2)} ms (${times.count} frames)`);
