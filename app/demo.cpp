@@ -26,7 +26,7 @@ constexpr int32_t kGlyphSheetHeight = 289;
 constexpr uint32_t kLeadInMilliseconds = 2000;
 
 // The scenes' set-ups, once each, in this order: they draw text with the font, and two of them
-// share the C library's random sequence, so the order fixes what they make.
+// share one random sequence (setupRandom), so the order fixes what they make.
 void setUpScenes() {
   setupTitle();
   setupWorldScene();
