@@ -1,6 +1,7 @@
 // Block fill of the cloud floor and sky: the plain form and its SSE2 twin.
 #include "scenes/floor_fill.h"
 
+#include "gfx2d/kernel_level.h"
 #include "scenes/clouds.h"
 
 #if defined(__SSE2__)
@@ -166,10 +167,24 @@ void fillBlockSse2(uint32_t* pixels, int width) {
 
 void fillFloorBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<false>(pixels, width); }
 void fillSkyBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<true>(pixels, width); }
-
-void fillFloorBlock(uint32_t* pixels, int width) { fillBlockSse2<false>(pixels, width); }
-void fillSkyBlock(uint32_t* pixels, int width) { fillBlockSse2<true>(pixels, width); }
-#else
-void fillFloorBlock(uint32_t* pixels, int width) { fillBlockScalar<false>(pixels, width); }
-void fillSkyBlock(uint32_t* pixels, int width) { fillBlockScalar<true>(pixels, width); }
 #endif
+
+void fillFloorBlock(uint32_t* pixels, int width) {
+#if defined(__SSE2__)
+  if (kernelLevel() >= KernelLevel::Sse2) {
+    fillBlockSse2<false>(pixels, width);
+    return;
+  }
+#endif
+  fillBlockScalar<false>(pixels, width);
+}
+
+void fillSkyBlock(uint32_t* pixels, int width) {
+#if defined(__SSE2__)
+  if (kernelLevel() >= KernelLevel::Sse2) {
+    fillBlockSse2<true>(pixels, width);
+    return;
+  }
+#endif
+  fillBlockScalar<true>(pixels, width);
+}

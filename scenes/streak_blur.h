@@ -31,12 +31,11 @@ void streakBlurScalar(uint32_t* pixels, int32_t pitch, int32_t width, int32_t he
                       const StreakParams& params);
 void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                     const StreakParams& params);
-// The SSE2 kernel with its independent rows eight pixels a step; only where the processor has AVX2.
+// The SSE2 kernel with its independent rows eight pixels a step; only at the AVX2 kernel level.
 void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                     const StreakParams& params);
-// True when streakBlurAvx2 may run here.
-bool streakBlurHasAvx2();
 
 // Each pixel collects 97 % of what lies 2.5 % nearer (cx, cy), so bright shapes draw long fading
 // streaks pointing away from the centre. Works in place; the fourth byte of every pixel becomes 0.
+// Runs the kernel of the level in force (gfx2d/kernel_level.h).
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale);

@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "gfx2d/kernel_level.h"
+
 namespace {
 
 // Exactly width x height pixels on the heap, no slack, so a read or write past the picture is an
@@ -47,7 +49,7 @@ TEST(StreakBlur, EveryPixelVisitedWhereverTheCentreSits) {
                {63.9f, 23.9f}, {-5.0f, 99.0f}, {1.0f, 1.0f},   {200.0f, -3.0f}};
   for (const Case& c : cases) {
     for (int simd = 0; simd < 3; ++simd) {
-      if (simd == 2 && !streakBlurHasAvx2()) continue;
+      if (simd == 2 && bestKernelLevel() < KernelLevel::Avx2) continue;
       ExactPicture picture(64, 24, 0xFF000000u);
       StreakParams p = sceneParams(64, 24, c.cx, c.cy);
       auto kernel = simd == 0 ? streakBlurScalar : simd == 1 ? streakBlurSse2 : streakBlurAvx2;
@@ -103,11 +105,12 @@ TEST(StreakBlur, SimdMatchesScalarOnRandomPictures) {
       StreakParams p = makeStreakParams(w, h, cx, cy, keep, scale);
       streakBlurScalar(a.pixels.get(), w * 4, w, h, p);
       streakBlurSse2(b.pixels.get(), w * 4, w, h, p);
-      if (streakBlurHasAvx2()) streakBlurAvx2(c.pixels.get(), w * 4, w, h, p);
+      const bool avx2 = bestKernelLevel() == KernelLevel::Avx2;
+      if (avx2) streakBlurAvx2(c.pixels.get(), w * 4, w, h, p);
       int differing = 0, differingAvx2 = 0;
       for (int32_t i = 0; i < w * h; ++i) {
         differing += a.pixels[i] != b.pixels[i];
-        differingAvx2 += streakBlurHasAvx2() && a.pixels[i] != c.pixels[i];
+        differingAvx2 += avx2 && a.pixels[i] != c.pixels[i];
       }
       ASSERT_EQ(differingAvx2, 0) << w << "x" << h << " centre " << cx << "," << cy;
       ASSERT_EQ(differing, 0) << w << "x" << h << " centre " << cx << "," << cy << " keep " << keep
