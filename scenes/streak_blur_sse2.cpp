@@ -22,20 +22,44 @@ namespace {
 // row of one call. Pictures wider than this take the scalar kernel.
 constexpr int32_t kMaxColumns = 4096;
 int32_t columnOffset[kMaxColumns];
-int16_t columnWeight[kMaxColumns][4];  // the weight once per byte of the pixel
+int32_t columnWeight[kMaxColumns];  // the 16-bit pair (wx, 16384), wx in the low half
 
-inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
-  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 1), w));
+// The sums of streakChannel as multiply-adds of 16-bit pairs, four channels (one pixel) each:
+//   top    = ((p10 - p00, 2 p00) . (wx, 16384)) >> 8
+//   sample = ((bottom - top, top) . (wy, 32767) + top) >> 15
+//   out    = ((own << 7, sample) . (drop, keep)) >> 22
+// a and b hold two pixels' channels; wx0 and wx1 are the weight pairs of the first and the second
+// pixel. lo and hi receive the two pixels' results in 32-bit lanes, the return value both in
+// 16-bit lanes.
+inline __m128i interpolateQ7(__m128i a, __m128i b, __m128i wx0, __m128i wx1, __m128i* lo,
+                             __m128i* hi) {
+  __m128i difference = _mm_sub_epi16(b, a), twice = _mm_add_epi16(a, a);
+  *lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(difference, twice), wx0), 8);
+  *hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(difference, twice), wx1), 8);
+  return _mm_packs_epi32(*lo, *hi);
 }
 
-// Two pixels (one half of four) in 16-bit lanes.
+// Two pixels (one half of four) in 16-bit lanes; wy the pair (wy, 32767), dropKeep (drop, keep).
 inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m128i p11,
-                         __m128i wx, __m128i wy, __m128i keep, __m128i drop) {
-  __m128i top = lerp16(p00, p10, wx);
-  __m128i bottom = lerp16(p01, p11, wx);
-  __m128i sample = lerp16(top, bottom, wy);
-  return _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
-                       _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+                         __m128i wx0, __m128i wx1, __m128i wy, __m128i dropKeep) {
+  __m128i topLo, topHi, bottomLo, bottomHi;
+  __m128i top = interpolateQ7(p00, p10, wx0, wx1, &topLo, &topHi);
+  __m128i bottom = interpolateQ7(p01, p11, wx0, wx1, &bottomLo, &bottomHi);
+  __m128i difference = _mm_sub_epi16(bottom, top);
+  __m128i sampleLo = _mm_srai_epi32(
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(difference, top), wy), topLo), 15);
+  __m128i sampleHi = _mm_srai_epi32(
+      _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(difference, top), wy), topHi), 15);
+  __m128i sample = _mm_packs_epi32(sampleLo, sampleHi);
+  __m128i own7 = _mm_slli_epi16(own, 7);
+  __m128i outLo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(own7, sample), dropKeep), 22);
+  __m128i outHi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(own7, sample), dropKeep), 22);
+  return _mm_packs_epi32(outLo, outHi);
+}
+
+// Every 32-bit lane the 16-bit pair (low, high).
+inline __m128i pairOf(int32_t low, int32_t high) {
+  return _mm_set1_epi32(int32_t(uint32_t(high) << 16 | uint32_t(low)));
 }
 
 }  // namespace
@@ -50,15 +74,13 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
   for (int32_t x = 0; x < width; ++x) {
     int32_t sx = x < ix ? (ix - 1) * 65536 - (ix - 1 - x) * p.step : ix * 65536 + (x - ix) * p.step;
     columnOffset[x] = (sx >> 16) - x;
-    int16_t w = int16_t((sx & 0xFFFF) >> 1);
-    for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
+    columnWeight[x] = 16384 << 16 | (sx & 0xFFFF) >> 1;
   }
   auto row = [&](int32_t y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
   };
   const __m128i zero = _mm_setzero_si128();
-  const __m128i keep = _mm_set1_epi16(int16_t(p.keepWeight));
-  const __m128i drop = _mm_set1_epi16(int16_t(p.dropWeight));
+  const __m128i dropKeep = pairOf(p.dropWeight, p.keepWeight);
   const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
 
   // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
@@ -84,14 +106,21 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
                                       _mm_cvtsi32_si128(int32_t(r.bottom[fx])));
     __m128i right = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx1])),
                                        _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
-    __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
-    wx = _mm_unpacklo_epi64(wx, wx);
-    // Top and bottom rows at once, then the bottom row's result swapped under the top's.
-    __m128i rows = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
-    __m128i sample = lerp16(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
-    __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
-    __m128i out = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
-                                _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+    __m128i wx = _mm_set1_epi32(columnWeight[x]);
+    // Top and bottom rows at once, as the two pixels of interpolateQ7; then the bottom row's result
+    // swapped under the top's for the vertical step.
+    __m128i top32, bottom32;
+    __m128i rows = interpolateQ7(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx,
+                                 wx, &top32, &bottom32);
+    __m128i difference = _mm_sub_epi16(_mm_shuffle_epi32(rows, 0x4E), rows);
+    __m128i sample = _mm_srai_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(difference, rows), pairOf(r.wy, 32767)),
+                      top32),
+        15);
+    sample = _mm_packs_epi32(sample, sample);
+    __m128i own7 = _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero), 7);
+    __m128i out = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(own7, sample), dropKeep), 22);
+    out = _mm_packs_epi32(out, out);
     r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
   };
   auto independentRow = [&](const RowPlan& r) {
@@ -99,7 +128,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       streakIndependentRowAvx2(r);
       return;
     }
-    const __m128i wyv = _mm_set1_epi16(int16_t(r.wy));
+    const __m128i wy = pairOf(r.wy, 32767);
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) {
       // Four pixels read two runs of five neighbouring source pixels; where the sample distance
@@ -127,14 +156,15 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
         b1 = pick(b1, load4(r.bottom + x + last + 1));
       }
       __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.dst + x));
-      __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
-      __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
+      __m128i wx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnWeight + x));
       __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
                              _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
-                             _mm_unpacklo_epi8(b1, zero), wxLo, wyv, keep, drop);
+                             _mm_unpacklo_epi8(b1, zero), _mm_shuffle_epi32(wx, 0x00),
+                             _mm_shuffle_epi32(wx, 0x55), wy, dropKeep);
       __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
                              _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
-                             _mm_unpackhi_epi8(b1, zero), wxHi, wyv, keep, drop);
+                             _mm_unpackhi_epi8(b1, zero), _mm_shuffle_epi32(wx, 0xAA),
+                             _mm_shuffle_epi32(wx, 0xFF), wy, dropKeep);
       __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x), out);
     }
