@@ -4,8 +4,7 @@
 #include <cstdint>
 
 // Row pointers, the row's Q15 vertical weight, and the per-column sample offsets and Q15 horizontal
-// weights shared by every row of a call; each weight is the 16-bit pair (wx, 16384), wx in the low
-// half, that the multiply-adds of streakChannel take.
+// weights (four copies each, one per pixel byte) shared by every row of a call.
 struct StreakRow {
   uint32_t* dst;
   const uint32_t* top;
@@ -13,7 +12,7 @@ struct StreakRow {
   int32_t wy;
   int32_t width;
   const int32_t* columnOffset;
-  const int32_t* columnWeight;
+  const int16_t (*columnWeight)[4];
   int32_t keepWeight;
   int32_t dropWeight;
 };

@@ -22,44 +22,44 @@ namespace {
 // row of one call. Pictures wider than this take the scalar kernel.
 constexpr int32_t kMaxColumns = 4096;
 int32_t columnOffset[kMaxColumns];
-int32_t columnWeight[kMaxColumns];  // the 16-bit pair (wx, 16384), wx in the low half
+int16_t columnWeight[kMaxColumns][4];  // the weight once per byte of the pixel
 
-// The sums of streakChannel as multiply-adds of 16-bit pairs, four channels (one pixel) each:
-//   top    = ((p10 - p00, 2 p00) . (wx, 16384)) >> 8
-//   sample = ((bottom - top, top) . (wy, 32767) + top) >> 15
-//   out    = ((own << 7, sample) . (drop, keep)) >> 22
-// a and b hold two pixels' channels; wx0 and wx1 are the weight pairs of the first and the second
-// pixel. lo and hi receive the two pixels' results in 32-bit lanes, the return value both in
-// 16-bit lanes.
-inline __m128i interpolateQ7(__m128i a, __m128i b, __m128i wx0, __m128i wx1, __m128i* lo,
-                             __m128i* hi) {
-  __m128i difference = _mm_sub_epi16(b, a), twice = _mm_add_epi16(a, a);
-  *lo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(difference, twice), wx0), 8);
-  *hi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(difference, twice), wx1), 8);
-  return _mm_packs_epi32(*lo, *hi);
+// streakChannel in 16-bit lanes. Its two interpolations are of the form a 2^k + d w with a result
+// that fits a lane, so each takes the bits of d w it needs from the low and high halves of a 16-bit
+// product (floor(d w / 2^8), floor(d w / 2^15)); the last sum needs all 32 bits and is a
+// multiply-add of (own << 7, sample) pairs with (drop, keep).
+inline __m128i productOver256(__m128i d, __m128i w) {
+  return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, w), 8),
+                      _mm_srli_epi16(_mm_mullo_epi16(d, w), 8));
+}
+inline __m128i productOver32768(__m128i d, __m128i w) {
+  return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, w), 1),
+                      _mm_srli_epi16(_mm_mullo_epi16(d, w), 15));
+}
+// a + (b - a) wx in Q7, a and b whole levels.
+inline __m128i horizontalQ7(__m128i a, __m128i b, __m128i wx) {
+  return _mm_add_epi16(_mm_slli_epi16(a, 7), productOver256(_mm_sub_epi16(b, a), wx));
+}
+// a + (b - a) wy, a and b in Q7.
+inline __m128i verticalQ7(__m128i a, __m128i b, __m128i wy) {
+  return _mm_add_epi16(a, productOver32768(_mm_sub_epi16(b, a), wy));
+}
+// (own * 128 * drop + sample * keep) >> 22 for the four channels of the low (or high) half.
+inline __m128i weightedLo(__m128i own, __m128i sample, __m128i dropKeep) {
+  __m128i pairs = _mm_unpacklo_epi16(_mm_slli_epi16(own, 7), sample);
+  return _mm_srai_epi32(_mm_madd_epi16(pairs, dropKeep), 22);
+}
+inline __m128i weightedHi(__m128i own, __m128i sample, __m128i dropKeep) {
+  __m128i pairs = _mm_unpackhi_epi16(_mm_slli_epi16(own, 7), sample);
+  return _mm_srai_epi32(_mm_madd_epi16(pairs, dropKeep), 22);
 }
 
-// Two pixels (one half of four) in 16-bit lanes; wy the pair (wy, 32767), dropKeep (drop, keep).
+// Two pixels (one half of four) in 16-bit lanes; wx their weights once per channel, wy the row's
+// in every lane, dropKeep the 16-bit pair (drop, keep) in every 32-bit lane.
 inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m128i p11,
-                         __m128i wx0, __m128i wx1, __m128i wy, __m128i dropKeep) {
-  __m128i topLo, topHi, bottomLo, bottomHi;
-  __m128i top = interpolateQ7(p00, p10, wx0, wx1, &topLo, &topHi);
-  __m128i bottom = interpolateQ7(p01, p11, wx0, wx1, &bottomLo, &bottomHi);
-  __m128i difference = _mm_sub_epi16(bottom, top);
-  __m128i sampleLo = _mm_srai_epi32(
-      _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(difference, top), wy), topLo), 15);
-  __m128i sampleHi = _mm_srai_epi32(
-      _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(difference, top), wy), topHi), 15);
-  __m128i sample = _mm_packs_epi32(sampleLo, sampleHi);
-  __m128i own7 = _mm_slli_epi16(own, 7);
-  __m128i outLo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(own7, sample), dropKeep), 22);
-  __m128i outHi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(own7, sample), dropKeep), 22);
-  return _mm_packs_epi32(outLo, outHi);
-}
-
-// Every 32-bit lane the 16-bit pair (low, high).
-inline __m128i pairOf(int32_t low, int32_t high) {
-  return _mm_set1_epi32(int32_t(uint32_t(high) << 16 | uint32_t(low)));
+                         __m128i wx, __m128i wy, __m128i dropKeep) {
+  __m128i sample = verticalQ7(horizontalQ7(p00, p10, wx), horizontalQ7(p01, p11, wx), wy);
+  return _mm_packs_epi32(weightedLo(own, sample, dropKeep), weightedHi(own, sample, dropKeep));
 }
 
 }  // namespace
@@ -74,13 +74,15 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
   for (int32_t x = 0; x < width; ++x) {
     int32_t sx = x < ix ? (ix - 1) * 65536 - (ix - 1 - x) * p.step : ix * 65536 + (x - ix) * p.step;
     columnOffset[x] = (sx >> 16) - x;
-    columnWeight[x] = 16384 << 16 | (sx & 0xFFFF) >> 1;
+    int16_t w = int16_t((sx & 0xFFFF) >> 1);
+    for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
   }
   auto row = [&](int32_t y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
   };
   const __m128i zero = _mm_setzero_si128();
-  const __m128i dropKeep = pairOf(p.dropWeight, p.keepWeight);
+  const __m128i dropKeep =
+      _mm_set1_epi32(int32_t(uint32_t(p.keepWeight) << 16 | uint32_t(p.dropWeight)));
   const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
 
   // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
@@ -106,20 +108,13 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
                                       _mm_cvtsi32_si128(int32_t(r.bottom[fx])));
     __m128i right = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx1])),
                                        _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
-    __m128i wx = _mm_set1_epi32(columnWeight[x]);
-    // Top and bottom rows at once, as the two pixels of interpolateQ7; then the bottom row's result
-    // swapped under the top's for the vertical step.
-    __m128i top32, bottom32;
-    __m128i rows = interpolateQ7(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx,
-                                 wx, &top32, &bottom32);
-    __m128i difference = _mm_sub_epi16(_mm_shuffle_epi32(rows, 0x4E), rows);
-    __m128i sample = _mm_srai_epi32(
-        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(difference, rows), pairOf(r.wy, 32767)),
-                      top32),
-        15);
-    sample = _mm_packs_epi32(sample, sample);
-    __m128i own7 = _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero), 7);
-    __m128i out = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(own7, sample), dropKeep), 22);
+    __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
+    wx = _mm_unpacklo_epi64(wx, wx);
+    // Top and bottom rows at once, then the bottom row's result swapped under the top's.
+    __m128i rows = horizontalQ7(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
+    __m128i sample = verticalQ7(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
+    __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
+    __m128i out = weightedLo(own, sample, dropKeep);
     out = _mm_packs_epi32(out, out);
     r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
   };
@@ -128,7 +123,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       streakIndependentRowAvx2(r);
       return;
     }
-    const __m128i wy = pairOf(r.wy, 32767);
+    const __m128i wy = _mm_set1_epi16(int16_t(r.wy));
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) {
       // Four pixels read two runs of five neighbouring source pixels; where the sample distance
@@ -156,15 +151,14 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
         b1 = pick(b1, load4(r.bottom + x + last + 1));
       }
       __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.dst + x));
-      __m128i wx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnWeight + x));
+      __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
+      __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
       __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
                              _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
-                             _mm_unpacklo_epi8(b1, zero), _mm_shuffle_epi32(wx, 0x00),
-                             _mm_shuffle_epi32(wx, 0x55), wy, dropKeep);
+                             _mm_unpacklo_epi8(b1, zero), wxLo, wy, dropKeep);
       __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
                              _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
-                             _mm_unpackhi_epi8(b1, zero), _mm_shuffle_epi32(wx, 0xAA),
-                             _mm_shuffle_epi32(wx, 0xFF), wy, dropKeep);
+                             _mm_unpackhi_epi8(b1, zero), wxHi, wy, dropKeep);
       __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x), out);
     }
