@@ -173,7 +173,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
       case 9:
         if (!kernelLevelFromOption(value, &o.kernels)) {
           fail(error, errorSize,
-               "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"%s\"", value);
+               "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"%s\"",
+               value);
           return false;
         }
         break;

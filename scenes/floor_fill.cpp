@@ -169,22 +169,20 @@ void fillFloorBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<false>(pixe
 void fillSkyBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<true>(pixels, width); }
 #endif
 
-void fillFloorBlock(uint32_t* pixels, int width) {
+namespace {
+
+template <bool kSky>
+void fillBlockAtLevel(uint32_t* pixels, int width) {
 #if defined(__SSE2__)
   if (kernelLevel() >= KernelLevel::Sse2) {
-    fillBlockSse2<false>(pixels, width);
+    fillBlockSse2<kSky>(pixels, width);
     return;
   }
 #endif
-  fillBlockScalar<false>(pixels, width);
+  fillBlockScalar<kSky>(pixels, width);
 }
 
-void fillSkyBlock(uint32_t* pixels, int width) {
-#if defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Sse2) {
-    fillBlockSse2<true>(pixels, width);
-    return;
-  }
-#endif
-  fillBlockScalar<true>(pixels, width);
-}
+}  // namespace
+
+void fillFloorBlock(uint32_t* pixels, int width) { fillBlockAtLevel<false>(pixels, width); }
+void fillSkyBlock(uint32_t* pixels, int width) { fillBlockAtLevel<true>(pixels, width); }

@@ -34,21 +34,6 @@ inline __m256i streakFour(__m256i own, __m256i p00, __m256i p10, __m256i p01, __
   return _mm256_packs_epi32(_mm256_srai_epi32(lo, 22), _mm256_srai_epi32(hi, 22));
 }
 
-// One pixel of the SSE2 row's arithmetic in 128-bit registers.
-inline __m128i horizontalQ7(__m128i a, __m128i b, __m128i wx) {
-  __m128i d = _mm_sub_epi16(b, a);
-  __m128i product = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, wx), 8),
-                                 _mm_srli_epi16(_mm_mullo_epi16(d, wx), 8));
-  return _mm_add_epi16(_mm_slli_epi16(a, 7), product);
-}
-
-inline __m128i verticalQ7(__m128i a, __m128i b, __m128i wy) {
-  __m128i d = _mm_sub_epi16(b, a);
-  __m128i product = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, wy), 1),
-                                 _mm_srli_epi16(_mm_mullo_epi16(d, wy), 15));
-  return _mm_add_epi16(a, product);
-}
-
 inline int32_t pairOf(int32_t low, int32_t high) {
   return int32_t(uint32_t(high) << 16 | uint32_t(low));
 }
@@ -68,8 +53,13 @@ void onePixel(const StreakRow& r, int32_t x) {
                                      _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
   __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.columnWeight[x][0]));
   wx = _mm_unpacklo_epi64(wx, wx);
-  __m128i rows = horizontalQ7(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
-  __m128i sample = verticalQ7(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
+  // The low half of the wide arithmetic; the high half is left zero and never read.
+  __m256i rows = horizontalQ7(_mm256_zextsi128_si256(_mm_unpacklo_epi8(left, zero)),
+                              _mm256_zextsi128_si256(_mm_unpacklo_epi8(right, zero)),
+                              _mm256_zextsi128_si256(wx));
+  __m256i wide =
+      verticalQ7(rows, _mm256_shuffle_epi32(rows, 0x4E), _mm256_set1_epi16(int16_t(r.wy)));
+  __m128i sample = _mm256_castsi256_si128(wide);
   __m128i own7 = _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero), 7);
   __m128i dropKeep = _mm_set1_epi32(pairOf(r.dropWeight, r.keepWeight));
   __m128i out = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(own7, sample), dropKeep), 22);

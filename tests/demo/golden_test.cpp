@@ -1,7 +1,7 @@
-// Golden frames: the whole demo at 60 fps at every kernel level, and the CRC32 of each chosen frame
-// against its kept value. A mismatch writes the actual frame, the expected one (cut from the contact
-// sheet in docs/) and their difference into golden-frames/LEVEL/ in the build folder, and prints the
-// new table line.
+// Golden frames: the whole demo at 60 fps at every kernel level, and the CRC32 of each chosen
+// frame against its kept value. A mismatch writes the actual frame, the expected one (cut from the
+// contact sheet in docs/) and their difference into golden-frames/LEVEL/ in the build folder, and
+// prints the new table line.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

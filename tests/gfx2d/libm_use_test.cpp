@@ -121,9 +121,10 @@ TEST(PortableMathUse, ScanCatchesCallsAndIgnoresCommentsAndOurNames) {
                            "srand(1);", "x = random ();"}) {
     EXPECT_TRUE(callsLibraryFunction(codeOnly(text))) << text;
   }
-  for (const char* text : {"a = portableSin(x);", "// cos(x) in a comment", "/* pow(a, b) */ x = 1;",
-                           "puts(\"sin(x)\");", "v.cos(1);", "p->exp(2);", "cosine(x);", "int sin = 0;",
-                           "randomNext(&setupRandom);", "// rand() in a comment", "int rand = 2;"}) {
+  for (const char* text :
+       {"a = portableSin(x);", "// cos(x) in a comment", "/* pow(a, b) */ x = 1;",
+        "puts(\"sin(x)\");", "v.cos(1);", "p->exp(2);", "cosine(x);", "int sin = 0;",
+        "randomNext(&setupRandom);", "// rand() in a comment", "int rand = 2;"}) {
     EXPECT_FALSE(callsLibraryFunction(codeOnly(text))) << text;
   }
 }

@@ -148,12 +148,15 @@ TEST(StreakBlur, WithinOneLevelOfTheExactFormula) {
   for (const auto& c : cases) {
     std::uniform_real_distribution<float> ux(0.0f, float(c.w)), uy(0.0f, float(c.h));
     // Corners, edges and inside points.
-    const float centres[][2] = {{0, 0},           {float(c.w), float(c.h)}, {0, float(c.h)},
-                                {float(c.w), 0},  {0, uy(random)},          {ux(random), float(c.h)},
+    const float w = float(c.w), h = float(c.h);
+    const float centres[][2] = {{0, 0},          {w, h},           {0, h},
+                                {w, 0},          {0, uy(random)},  {ux(random), h},
                                 {ux(random), uy(random)}, {ux(random), uy(random)}};
     for (const auto& centre : centres) {
       ExactPicture kernel(c.w, c.h, 0), exact(c.w, c.h, 0);
-      for (int32_t i = 0; i < c.w * c.h; ++i) kernel.pixels[i] = exact.pixels[i] = random() & 0xFFFFFF;
+      for (int32_t i = 0; i < c.w * c.h; ++i) {
+        kernel.pixels[i] = exact.pixels[i] = random() & 0xFFFFFF;
+      }
       streakBlurScalar(kernel.pixels.get(), c.w * 4, c.w, c.h,
                        makeStreakParams(c.w, c.h, centre[0], centre[1], c.keep, c.scale));
       exactStreakBlur(&exact, centre[0], centre[1], c.keep, c.scale);
