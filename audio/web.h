@@ -1,4 +1,4 @@
-// The Web Audio output's own side: the page's one thread tops up the queued sound when it has its turn.
+// The Web Audio output's own side: the page's one thread tops up the queued sound on its turns.
 #pragma once
 
 // Renders the playing song ahead of the audio clock and queues it, so that the sound never runs dry

@@ -1,5 +1,5 @@
 // The Web Audio output: the song rendered on the page's thread in short chunks, each queued on the
-// audio clock right after the one before; the row heard is the one whose sound the clock has reached.
+// audio clock right after the one before; the row heard is the one whose sound the clock reached.
 #include <emscripten.h>
 
 #include "audio/output.h"
@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kChunkFrames = 1024;
 constexpr int kSliceFrames = 64;     // a row mark after every slice
-constexpr double kAheadSeconds = 0.15;  // sound queued ahead of the clock: over a slow frame's length
+constexpr double kAheadSeconds = 0.15;  // queued ahead of the clock: more than a slow frame lasts
 constexpr double kStartSeconds = 0.03;  // a first chunk, or one after a gap, starts this far ahead
 constexpr int kRowMarks = 256;         // more than the slices queued ahead
 

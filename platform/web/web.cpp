@@ -135,7 +135,8 @@ void xp_sleep(uint32_t milliseconds) {
   const double end = emscripten_get_now() + milliseconds;
   do {
     const double left = end - emscripten_get_now();
-    yieldToPage(left > kSleepSliceMilliseconds ? kSleepSliceMilliseconds : left > 0.0 ? uint32_t(left) : 0);
+    const uint32_t slice = left > 0.0 ? uint32_t(left) : 0;
+    yieldToPage(slice > kSleepSliceMilliseconds ? kSleepSliceMilliseconds : slice);
   } while (emscripten_get_now() < end);
 }
 

@@ -1,13 +1,15 @@
 // Prints what the frames are on this platform, for comparing one build with another: the CRC32 of
 // each golden frame, one over every frame's picture (as demo_speed --checksum computes it), and the
 // median and worst render time of the frames of the first 30 s.
-//   golden_print       (natively, or under node as golden_print.js)
+//   golden_print [--kernels scalar|sse2|auto]   natively, or under node as golden_print.js
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "app/demo.h"
 #include "audio/offline.h"
+#include "base/kernel_level.h"
 #include "platform/headless/headless.h"
 #include "tests/demo/golden_frames.h"
 #include "tests/support/crc32.h"
@@ -40,19 +42,23 @@ double readClock(int64_t frame, void* user) {
   return double(frame) / kGoldenFps;
 }
 
-void soundRendered(const int16_t*, int, void* user) { static_cast<Run*>(user)->frameStart = Clock::now(); }
+void soundRendered(const int16_t*, int, void* user) {
+  static_cast<Run*>(user)->frameStart = Clock::now();
+}
 
 bool framePresented(const HeadlessFrame& frame, void* user) {
   Run* r = static_cast<Run*>(user);
   if (frame.index < kTimedFrames) {
-    r->renderMs[frame.index] = std::chrono::duration<float, std::milli>(Clock::now() - r->frameStart).count();
+    r->renderMs[frame.index] =
+        std::chrono::duration<float, std::milli>(Clock::now() - r->frameStart).count();
   }
   const uint8_t* picture = frame.pixels + int64_t(frame.pitch) * 80;
   while (r->next < kGoldenPointCount && kGoldenPoints[r->next].frame == frame.index) {
     r->pointCrc[r->next++] = pictureCrc(reinterpret_cast<const uint32_t*>(picture));
   }
   for (int y = 0; y < kFrameHeight; ++y) {
-    r->wholeCrc = crc32Update(r->wholeCrc, picture + int64_t(frame.pitch) * y, size_t(kFrameWidth) * 4);
+    r->wholeCrc =
+        crc32Update(r->wholeCrc, picture + int64_t(frame.pitch) * y, size_t(kFrameWidth) * 4);
   }
   r->frames = frame.index + 1;
   return true;
@@ -60,7 +66,14 @@ bool framePresented(const HeadlessFrame& frame, void* user) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  KernelLevel level = bestKernelLevel();
+  if (argc > 3 || (argc > 1 && (std::strcmp(argv[1], "--kernels") != 0 || argc != 3 ||
+                                !kernelLevelFromOption(argv[2], &level)))) {
+    std::fprintf(stderr, "usage: golden_print [--kernels scalar|sse2|auto]\n");
+    return 2;
+  }
+  forceKernelLevel(level);
   headlessSetFrameClock(readClock, &run);
   headlessSetPresentHook(framePresented, &run);
   offlineAudioSetSink(soundRendered, &run);
@@ -69,12 +82,14 @@ int main() {
     return 1;
   }
   for (int i = 0; i < kGoldenPointCount; ++i) {
-    std::printf("frame %lld %08x\n", static_cast<long long>(kGoldenPoints[i].frame), run.pointCrc[i]);
+    std::printf("frame %lld %08x\n", static_cast<long long>(kGoldenPoints[i].frame),
+                run.pointCrc[i]);
   }
   std::printf("whole demo, %lld frames %08x\n", static_cast<long long>(run.frames), run.wholeCrc);
   const int timed = run.frames < kTimedFrames ? int(run.frames) : kTimedFrames;
   std::sort(run.renderMs, run.renderMs + timed);
-  std::printf("render time over the first 30 s: median %.2f ms, worst %.2f ms (%d frames)\n",
-              run.renderMs[timed / 2], run.renderMs[timed - 1], timed);
+  std::printf("render time over the first 30 s: median %.2f ms, worst %.2f ms", run.renderMs[timed / 2],
+              run.renderMs[timed - 1]);
+  std::printf(" (%d frames, %s kernels)\n", timed, kernelLevelName(level));
   return 0;
 }

@@ -1,8 +1,8 @@
 // The demo's page in headless chromium: served on 127.0.0.1, started with a key, the letterboxed
 // picture, the sound, the hold on P, the end on Escape, a clean console; prints the frame times.
 //   NODE_PATH=.../node_modules node page_test.mjs DIST_DIR OUT_DIR
-// DIST_DIR holds index.html, velmora.js and velmora.wasm; screenshots of the card and of the running
-// page go to OUT_DIR. Exit code 0 when every check holds, 1 otherwise, each failure on a line of its own.
+// DIST_DIR holds index.html, velmora.js and velmora.wasm; screenshots of the card and of the
+// running page go to OUT_DIR. Exit code 0 when every check holds, else 1; each check prints a line.
 import { execFileSync } from 'node:child_process';
 import { createReadStream, existsSync, mkdirSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -42,7 +42,8 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const url = `http://127.0.0.1:${server.address().port}/`;
 
 // The machine's chromium, found on the PATH; the sandbox needs an unprivileged user.
-const executablePath = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const executablePath =
+  execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
 const browser = await chromium.launch({ executablePath, args, headless: true });
 const page = await browser.newPage({ viewport: { width: 640, height: 480 } });
@@ -108,7 +109,8 @@ try {
         `the heard row follows the song (${rows.join(' ')})`);
   const sound = await audio();
   check(sound.state === 'running', 'the AudioContext is running');
-  check(sound.time > 4 && sound.queuedFrames > 4 * 44100, `the song has played ${sound.queuedFrames} frames`);
+  check(sound.time > 4 && sound.queuedFrames > 4 * 44100,
+        `the song has played ${sound.queuedFrames} frames`);
   check(peak > 0.01, `the song is heard (peak ${peak.toFixed(3)})`);
 
   await page.keyboard.down('KeyP');
@@ -152,7 +154,8 @@ try {
 } catch (error) {
   check(false, `the page run: ${error.message}`);
 }
-check(consoleErrors.length === 0, `no errors in the console${consoleErrors.length ? ': ' + consoleErrors.join(' | ') : ''}`);
+check(consoleErrors.length === 0,
+      `no errors in the console${consoleErrors.length ? ': ' + consoleErrors.join(' | ') : ''}`);
 await browser.close();
 server.close();
 process.exit(failures.length === 0 ? 0 : 1);

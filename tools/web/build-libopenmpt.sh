@@ -26,7 +26,8 @@ if ! grep -qx "Version: $debian_version" <<<"$known"; then
     exit 1
   fi
   echo "build-libopenmpt: adding a deb-src entry beside $src" >&2
-  sed 's/^Types: deb$/Types: deb-src/' "$src" | $sudo tee /etc/apt/sources.list.d/velmora-deb-src.sources >/dev/null
+  sed 's/^Types: deb$/Types: deb-src/' "$src" |
+    $sudo tee /etc/apt/sources.list.d/velmora-deb-src.sources >/dev/null
   $sudo apt-get update >&2
 fi
 
@@ -49,7 +50,8 @@ emconfigure ./configure --host=wasm32-unknown-none --prefix="$prefix" \
   --without-sndfile --without-flac --without-sdl2 \
   CXXFLAGS="-O2 -sDISABLE_EXCEPTION_CATCHING=0" CFLAGS="-O2" >build.log 2>&1 ||
   { tail -30 build.log >&2; exit 1; }
-emmake make -j "${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}" >>build.log 2>&1 || { tail -30 build.log >&2; exit 1; }
+jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
+emmake make -j "$jobs" >>build.log 2>&1 || { tail -30 build.log >&2; exit 1; }
 rm -rf "$prefix"
 emmake make install >>build.log 2>&1 || { tail -30 build.log >&2; exit 1; }
 touch "$prefix/.complete"
