@@ -61,6 +61,14 @@ int outputPublish(OutputFile* file) {
   return 0;
 }
 
+bool outputPublishOrDiscard(OutputFile* file, const char* what, char* error, int errorSize) {
+  int e = outputPublish(file);
+  if (e == 0) return true;
+  describeFileError(error, errorSize, what, file->path, e);
+  outputDiscard(file);
+  return false;
+}
+
 void outputDiscard(OutputFile* file) {
   outputClose(file);
   if (file->temporary[0]) unlink(file->temporary);

@@ -26,6 +26,9 @@ int outputClose(OutputFile* file);
 // Returns 0 or an errno.
 int outputPublish(OutputFile* file);
 
+// outputPublish, and on failure a "cannot write WHAT PATH: reason" message and outputDiscard.
+bool outputPublishOrDiscard(OutputFile* file, const char* what, char* error, int errorSize);
+
 // Closes the descriptor if open and removes the temporary file, if any.
 void outputDiscard(OutputFile* file);
 

@@ -136,12 +136,7 @@ bool writePngFile(const char* path, const uint32_t* pixels, int width, int heigh
     outputDiscard(&output);
     return false;
   }
-  if (int e = outputPublish(&output)) {
-    outputDiscard(&output);
-    describeFileError(error, errorSize, "frame", path, e);
-    return false;
-  }
-  return true;
+  return outputPublishOrDiscard(&output, "frame", error, errorSize);
 }
 
 bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, int scale, char* error,

@@ -488,12 +488,7 @@ bool encoderFinish(VideoEncoder* writer, char* error, int errorSize) {
 }
 
 bool encoderPublish(VideoEncoder* writer, char* error, int errorSize) {
-  if (int e = outputPublish(&writer->output)) {
-    describeFileError(error, errorSize, "video", writer->output.path, e);
-    encoderAbort(writer);
-    return false;
-  }
-  return true;
+  return outputPublishOrDiscard(&writer->output, "video", error, errorSize);
 }
 
 void encoderAbort(VideoEncoder* writer) {

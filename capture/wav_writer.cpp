@@ -106,12 +106,7 @@ bool wavFinish(WavWriter* writer, char* error, int errorSize) {
 }
 
 bool wavPublish(WavWriter* writer, char* error, int errorSize) {
-  if (int e = outputPublish(&writer->output)) {
-    describeFileError(error, errorSize, "sound to", writer->output.path, e);
-    wavAbort(writer);
-    return false;
-  }
-  return true;
+  return outputPublishOrDiscard(&writer->output, "sound to", error, errorSize);
 }
 
 void wavAbort(WavWriter* writer) {

@@ -106,7 +106,7 @@ TEST(CaptureTool, HelpListsTheOptions) {
   }
 }
 
-TEST(CaptureTool, BadArgumentsFailBeforeAnyWorkAndWriteNothing) {
+TEST(CaptureTool, BadArgumentsAndEmptyWindowsFailAndWriteNothing) {
   ScratchDir dir;
   std::string blocker = dir.file("not-a-directory");
   { std::ofstream(blocker) << "x"; }
@@ -128,6 +128,9 @@ TEST(CaptureTool, BadArgumentsFailBeforeAnyWorkAndWriteNothing) {
       // 143.999 is inside the demo, but at 60 fps its first frame would be the one at 144.
       {{"--from", "143.999", "--wav", dir.file("a.wav")}, 2,
        "no frame lies between --from 143.999 and the end of the demo (144 s) at 60 fps"},
+      // On the irregular clock an empty window shows only once drawn: still an error, not success.
+      {{"--irregular-clock", "1", "--from", "10", "--to", "10.001", "--wav", dir.file("a.wav")}, 2,
+       "no frame was drawn between --from 10 and --to 10.001 on the irregular clock (seed 1)"},
       // However long the path, the reason survives.
       {{"--wav", dir.file("missing/") + std::string(900, 'x') + ".wav"}, 1, ": No such file or directory"},
   };
