@@ -314,6 +314,8 @@ TEST(CaptureTool, PlantedLinksAreNeverFollowed) {
       {{"--png", "frames"}, "frames/frame-000060.png.part", "frames/frame-000060.png"},
       {{"--wav", "out.wav"}, "out.wav", "out.wav"},
   };
+  const mode_t mask = umask(0);
+  umask(mask);
   for (const Case& c : cases) {
     ScratchDir dir;
     std::filesystem::create_directory(dir.file("frames"));
@@ -329,6 +331,8 @@ TEST(CaptureTool, PlantedLinksAreNeverFollowed) {
     ASSERT_EQ(lstat(dir.file(c.output).c_str(), &st), 0) << c.output;
     EXPECT_TRUE(S_ISREG(st.st_mode)) << c.output;
     EXPECT_GT(st.st_size, 1000) << c.output;
+    // The mode a plain create gives, not the private one of an exclusively made temporary file.
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << c.output;
   }
 }
 
