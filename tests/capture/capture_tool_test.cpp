@@ -211,6 +211,33 @@ TEST(CaptureTool, VideoHoldsTheWindowsFramesAndSound) {
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"clip.mp4"});
 }
 
+// The quality measurement pairs each of the file's frames with the screen drawn for it: told the
+// right start it finds the encoder's small loss, told one a few frames off it finds a far larger one.
+TEST(CaptureTool, PsnrMeasurementPairsTheFramesOfTheWindow) {
+  ScratchDir dir;
+  std::string clip = dir.file("clip.mp4");
+  RunResult r = runTool({"--fps", "30", "--from", "40", "--to", "41", "--video", clip}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  auto measure = [&](const char* from) {
+    std::string out = dir.file("psnr.txt");
+    std::string command = std::string(CAPTURE_PSNR_EXE) + " " + clip + " --from " + from + " > " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    // "| all | frames | Y'CbCr | RGB |"
+    std::string text = readText(out);
+    size_t at = text.find("| all | ");
+    EXPECT_NE(at, std::string::npos) << text;
+    int frames = 0;
+    double yuv = 0.0, rgb = 0.0;
+    if (at != std::string::npos) std::sscanf(text.c_str() + at, "| all | %d | %lf | %lf |", &frames, &yuv, &rgb);
+    EXPECT_EQ(frames, 30) << text;
+    return yuv;
+  };
+  double aligned = measure("40");
+  double shifted = measure("40.1");
+  EXPECT_GT(aligned, 42.0);
+  EXPECT_LT(shifted, aligned - 10.0);
+}
+
 // Each signal that ends a terminal session or asks a program to stop: the run removes everything
 // it started (the frame folder it made included) and exits as a shell reports that signal.
 TEST(CaptureTool, InterruptingSignalsRemoveEveryUnfinishedOutput) {

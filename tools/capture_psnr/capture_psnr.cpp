@@ -25,8 +25,8 @@ extern "C" {
 
 namespace {
 
-constexpr int kPictureTop = 80;  // the picture's rows on the screen: 80 .. 399
-constexpr int kPictureRows = 320;
+// The picture's rows on the screen, between the black bars.
+constexpr int kPictureTop = (kScreenHeight - kPictureHeight) / 2;
 constexpr int kMaxScenes = kTimelineRows;
 
 struct Errors {
@@ -107,15 +107,17 @@ void compare(Comparison* c, const uint32_t* screen, int pitch, double time) {
     return;
   }
   const int s = c->scale;
-  for (int y = 0; y < 480; ++y) {
+  for (int y = 0; y < kScreenHeight; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(screen) +
                                                             static_cast<ptrdiff_t>(pitch) * y);
-    for (int k = 0; k < s; ++k) upscaleRow(row, 640, s, &c->upscaled[static_cast<size_t>(y * s + k) * c->width]);
+    for (int k = 0; k < s; ++k) {
+      upscaleRow(row, kScreenWidth, s, &c->upscaled[static_cast<size_t>(y * s + k) * c->width]);
+    }
   }
   convertToYuv420(c->upscaled.data(), c->width * 4, c->width, c->height, c->y.data(), c->width,
                   c->u.data(), c->width / 2, c->v.data(), c->width / 2);
   Errors& e = c->scenes[sceneAt(*c, time)];
-  const int top = kPictureTop * s, rows = kPictureRows * s;
+  const int top = kPictureTop * s, rows = kPictureHeight * s;
   const int half = c->width / 2;
   e.yuv += squaredDifferences(c->y.data() + static_cast<size_t>(top) * c->width, c->width,
                               f->data[0] + static_cast<ptrdiff_t>(top) * f->linesize[0],
@@ -185,8 +187,8 @@ bool openFile(Comparison* c, const char* path) {
   c->fps = st->avg_frame_rate.num;
   c->width = st->codecpar->width;
   c->height = st->codecpar->height;
-  c->scale = c->width / 640;
-  if (c->scale < 1 || c->width != 640 * c->scale || c->height != 480 * c->scale) {
+  c->scale = c->width / kScreenWidth;
+  if (c->scale < 1 || c->width != kScreenWidth * c->scale || c->height != kScreenHeight * c->scale) {
     std::fprintf(stderr, "capture_psnr: %s is %d x %d, not the screen at a whole scale\n", path,
                  c->width, c->height);
     return false;
@@ -215,6 +217,14 @@ bool openFile(Comparison* c, const char* path) {
   return c->toRgb != nullptr;
 }
 
+void closeFile(Comparison* c) {
+  sws_freeContext(c->toRgb);
+  av_frame_free(&c->decoded);
+  av_packet_free(&c->packet);
+  avcodec_free_context(&c->codec);
+  avformat_close_input(&c->format);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,7 +235,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 4) from = std::atof(argv[3]);
   Comparison* c = &comparison;
-  if (!openFile(c, argv[1])) return 1;
+  if (!openFile(c, argv[1])) {
+    closeFile(c);
+    return 1;
+  }
   c->firstFrame = firstFrameAtOrAfter(from, c->fps);
   for (int row = 0; row < timeline.count; ++row) {
     if (row > 0 && timeline.rows[row].function != timeline.rows[row - 1].function) ++c->sceneCount;
@@ -237,7 +250,10 @@ int main(int argc, char** argv) {
   headlessSetPresentHook(onPresent, c);
   int result = xp_main(runDemo);
   headlessSetPresentHook(nullptr, nullptr);
-  if (result != 0 || c->failed) return 1;
+  if (result != 0 || c->failed) {
+    closeFile(c);
+    return 1;
+  }
 
   std::printf("%s, %d x %d at %d fps, picture rows only\n\n", argv[1], c->width, c->height, c->fps);
   std::printf("| scene | frames | Y'CbCr PSNR (dB) | RGB PSNR (dB) |\n| --- | --- | --- | --- |\n");
@@ -255,5 +271,6 @@ int main(int argc, char** argv) {
   }
   std::printf("| all | %llu | %.2f | %.2f |\n", static_cast<unsigned long long>(all.frames),
               psnr(all.yuv, all.yuvSamples), psnr(all.rgb, all.rgbSamples));
+  closeFile(c);
   return all.frames > 0 ? 0 : 1;
 }
