@@ -172,6 +172,24 @@ int main(int argc, char** argv) {
   for (const Band& band : bands) {
     std::printf("%-13s %6.1f dB RMS\n", band.name, 10.0 * std::log10(band.sum / columns + 1e-30));
   }
+  // The short-term loudness over each timeline row: how each step of the picture is scored.
+  prepareTimeline(&timeline);
+  float rowStart = 0.0f;
+  for (int row = 0; row < timeline.count; ++row) {
+    const float end = timeline.rows[row].end;
+    double low = 0.0, high = -HUGE_VAL;
+    bool any = false;
+    for (size_t i = size_t(rowStart * kShortTermStepsPerSecond) + 1; i <= size_t(end * kShortTermStepsPerSecond) &&
+                                                                       i < figures.shortTerm.size();
+         ++i) {
+      const double v = figures.shortTerm[i] < -70.0 ? -70.0 : figures.shortTerm[i];
+      low = any && low < v ? low : v;
+      high = high > v ? high : v;
+      any = true;
+    }
+    std::printf("row %2d  %6.2f-%6.2f s  short-term %6.1f to %6.1f LUFS\n", row, rowStart, end, low, high);
+    rowStart = end;
+  }
   if (argc == 2) return 0;
 
   Image sheet;
@@ -210,7 +228,6 @@ int main(int argc, char** argv) {
   }
   for (int x = 0; x < columns; ++x) plot(sheet, x, curveY(kTarget), 0x607060);
   // Row ends of the timeline as faint ticks, scene cuts as lines through both panels.
-  prepareTimeline(&timeline);
   Font font;
   Image glyphs;
   expandBitmap(&glyphs, glyphSheetBits, 512, 289);  // the sheet's size, as embedded.h gives it
