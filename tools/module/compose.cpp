@@ -1,18 +1,28 @@
 // The soundtrack: a slow, swung D-minor piece whose sections land where the picture changes.
 //
 // Order table 0 1 3 4 2 2 2 8 5 5 6 7 7 | 6 9 9 10 11 13 12 12 12 12. A pattern is four bars of 4/4
-// (16 rows a bar, 11.424 s); the demo hears orders 0-12 and stops at order 12, row 32.
-//   0 intro: pads swell from silence; at row 24 the bell arpeggio and a deep bass note arrive
-//   1 the arpeggio goes on; bass, kick and hats enter at row 32; a fill from row 56
-//   3 first groove; the lead's first statement at row 16; from row 40 everything fades out
-//   4 half-time pulse, a kick every eight rows under a pluck arpeggio (room for the poem)
-//   2 the theme with full groove, strings from row 32 after a tom fill; played three times
-//   8 tension, a snare roll and riser from row 32, the flash at row 44 and a new lead line
-//   5 second theme, high; the drums break at rows 20-23 and come back at row 24; twice
-//   6 a long build to a dominant hit at row 56
-//   7 finale theme; a stop at row 24 on a ringing tonic chord, the groove back from row 48; twice
+// (16 rows a bar, 11.424 s); the demo hears orders 0-12 and stops at order 12, row 33, by which time
+// the last chord has died away. Against the picture:
+//   0 the stripes: pads and wind swell from silence; row 24, the tunnel: a deep note, and the bell
+//     arpeggio, which grows as the rings brighten
+//   1 the bells grow on; row 32, the logo strips: bass and kick enter softly and grow with them, a
+//     crash on their overshoot (row 48); row 56, the middle strip: a fill into the groove
+//   3 the groove; row 16, the title: the lead's first statement; row 40, everything fades with the
+//     picture to the wind alone
+//   4 the discs fade up from black and the music with them; the kick falls every eight rows, where
+//     the streaks jump; hats and a string line under the poem from row 12
+//   2 played three times: a hit on row 0 (the third is the white flash ending the trees), the theme,
+//     half time from row 16, a breakdown from row 32 (the trees fading in) rebuilt by row 56
+//   8 the band steps back under the credits, a build from row 32, the hit on the flash at row 44
+//   5 second theme, high; the drums break at rows 20-23 and land on row 24 (the dented ball); twice
+//   6 starts low under the greetings and builds to the finale's hit at row 56
+//   7 twice: the finale theme; row 24, the last chord, faded out by the global volume by row 31 (the
+//     end, in the second pass); rows 34-39 a riser, row 40 the climax as the logo reaches full weight
 // After the demo: 6 again, a bridge (9, twice), a breakdown (10), the last chorus (11), a thinning
 // (13), and an outro (12, four times) whose global volume falls a little on every pass.
+//
+// The mix is set in three places: the channel gains below, the part volumes (kPadVolume and the
+// rest) and the samples' own shapes; it is measured by the soundtrack test against -14 LUFS.
 #include "tools/module/compose.h"
 
 #include <array>
@@ -46,7 +56,8 @@ enum Channel : int {
   chGlobal,   // global volume commands
 };
 
-// The mix: each channel's note volumes are scaled by gain / 64.
+// The mix: each channel's note volumes are scaled by gain / 64 (and held to 64). The drums sit
+// lower than the parts, which keeps the true peak under -1 dBTP at -14 LUFS; the hats lowest.
 constexpr std::array<int, kChannels> kChannelGain{
     55, 63, 46, 59, 48, 52, 61, 59,  // kick, snare, hat, shaker, crash, tom, bass, wind
     64, 64, 64, 64, 64, 64, 64,      // pads, strings
@@ -500,7 +511,7 @@ void theme(Score& s) {  // pattern 2, orders 4-6
   // The downbeat hit; on the third pass it is the white flash that ends the trees.
   fullGroove(s, p, 0);
   bass(s, p, 0, kDm9, kBassGroove, kBassVolume);
-  hit(s, p, 0, kDm9, 60);
+  hit(s, p, 0, kDm9, 64);
   pads(s, p, 16, kBbMaj7, kPadVolume, true, &kDm9);
   bass(s, p, 1, kBbMaj7, "R.....R.O-......", kBassVolume);
   arpeggio(s, p, 0, 16, kDm9, chBell, kBell, 4, "0243", kBellVolume - 6, 12, chBellEcho);
@@ -527,41 +538,42 @@ void theme(Score& s) {  // pattern 2, orders 4-6
   bass(s, p, 3, kA7sus, "R.......R.....5.", kBassVolume);
   s.note(p, 56, chBass, kA7.bass + 12, kBass, kBassVolume - 8);
   drums(s, p, 2, chKick, kKick, "........X.......", kKickVolume - 12);
-  drums(s, p, 3, chKick, kKick, "X.......X......x", kKickVolume - 4);
-  drums(s, p, 3, chHat, kHat, "o.o.o.o.x.o.x.og", kHatVolume - 4);
+  // The last row before the downbeat is left empty, so the hit lands in a gap.
+  drums(s, p, 3, chKick, kKick, "X.......X.....x.", kKickVolume - 4);
+  drums(s, p, 3, chHat, kHat, "o.o.o.o.x.o.x.o.", kHatVolume - 4);
   drums(s, p, 3, chShaker, kShaker, kShakerBeat, kShakerVolume);
   roll(s, p, 52, 56, 56, 14, 34);
-  drums(s, p, 3, chSnare, kSnare, "........X.....gX", kSnareVolume);
+  drums(s, p, 3, chSnare, kSnare, "........X...x...", kSnareVolume);
   arpeggio(s, p, 32, 48, kGm7, chPluck, kPluck, 2, "01234321", kPluckVolume - 8, 12, -1, kPluckVolume);
   arpeggio(s, p, 48, 64, kA7, chPluck, kPluck, 2, "01234321", kPluckVolume, 12);
-  crash(s, p, 56, 32);
 }
 
 void flash(Score& s) {  // pattern 8, order 7: tension, then the white flash at row 44
   const int p = 8;
-  pads(s, p, 0, kGm9, kPadVolume, true);
-  pads(s, p, 16, kEbMaj7, kPadVolume, true, &kGm9);
+  // Rows 0-31, over the credits standing still: the band steps back, and the tension gathers.
+  pads(s, p, 0, kGm9, kPadVolume - 8, true);
+  pads(s, p, 16, kEbMaj7, kPadVolume - 6, true, &kGm9);
   pads(s, p, 32, kA7sus, kPadVolume + 2, true, &kEbMaj7);
   stringsOff(s, p, 0);
   for (int bar = 0; bar < 2; ++bar) {
-    drums(s, p, bar, chHat, kHat, kHatMain, kHatVolume - 2);
-    drums(s, p, bar, chShaker, kShaker, kShakerBeat, kShakerVolume);
+    drums(s, p, bar, chHat, kHat, kHatMain, kHatVolume - 14 + 6 * bar);
+    drums(s, p, bar, chShaker, kShaker, kShakerBeat, kShakerVolume - 10 + 6 * bar);
   }
-  s.note(p, 0, chKick, 60, kKick, kKickVolume);
-  s.note(p, 16, chKick, 60, kKick, kKickVolume - 10);
-  bass(s, p, 0, kGm9, kBassLong, kBassVolume);
-  bass(s, p, 1, kEbMaj7, kBassLong, kBassVolume);
+  s.note(p, 0, chKick, 60, kKick, kKickVolume - 10);
+  s.note(p, 16, chKick, 60, kKick, kKickVolume - 16);
+  bass(s, p, 0, kGm9, kBassLong, kBassVolume - 12);
+  bass(s, p, 1, kEbMaj7, kBassLong, kBassVolume - 6);
   bass(s, p, 2, kA7sus, "R...R...R...", kBassVolume);
-  arpeggio(s, p, 0, 16, kGm9, chBell, kBell, 2, "02431324", kBellVolume - 2, 12, chBellEcho);
-  arpeggio(s, p, 16, 32, kEbMaj7, chBell, kBell, 2, "02431324", kBellVolume - 2, 12, chBellEcho);
-  melody(s, p, chCounter, kStrings, {{0, 70, 16}, {16, 67, 16}, {31, 0, 0}});
-  // The build.
-  roll(s, p, 32, 40, 44, 14, 50);
-  riser(s, p, 32, 44, 48, 36);
+  arpeggio(s, p, 0, 16, kGm9, chBell, kBell, 2, "02431324", kBellVolume - 12, 12, chBellEcho);
+  arpeggio(s, p, 16, 32, kEbMaj7, chBell, kBell, 2, "02431324", kBellVolume - 10, 12, chBellEcho, kBellVolume);
+  melody(s, p, chCounter, kStrings, {{0, 70, 14}, {16, 67, 16}, {31, 0, 0}});
+  // The build, which stops a row short of the flash, so the hit lands in a gap.
+  roll(s, p, 32, 40, 43, 14, 50);
+  riser(s, p, 32, 43, 48, 36);
   for (int row = 32; row < 44; row += 4) {
     s.note(p, row, chKick, 60, kKick, kKickVolume - 12 + (row - 32));
   }
-  tomFill(s, p, {{40, 52, 40}, {41, 48, 44}, {42, 45, 48}, {43, 40, 52}});
+  tomFill(s, p, {{40, 52, 40}, {41, 48, 44}, {42, 45, 48}});
   // The white flash that opens the slab wave: the hit.
   hit(s, p, 44, kDm9, 64);
   melody(s, p, chLead, kLead, {{44, 81, 44}, {52, 79, 36}, {54, 77, 36}, {56, 76, 40}, {62, 74, 34}},
@@ -616,21 +628,22 @@ void secondTheme(Score& s) {  // pattern 5, orders 8-9: the drums break at rows 
 void build(Score& s) {  // pattern 6, orders 10 and 13: a build to the dominant at row 56
   const int p = 6;
   const Chord* chords[3] = {&kGm7, &kEbMaj7, &kBbMaj7};
+  // It starts low under the greetings and grows bar by bar into the finale.
   for (int bar = 0; bar < 3; ++bar) {
     const Chord& c = *chords[bar];
-    pads(s, p, bar * 16, c, kPadVolume, true, bar > 0 ? chords[bar - 1] : nullptr);
+    pads(s, p, bar * 16, c, kPadVolume - 8 + 4 * bar, true, bar > 0 ? chords[bar - 1] : nullptr);
   }
   pads(s, p, 48, kA7sus, kPadVolume + 2, true, &kBbMaj7);
   for (int bar = 0; bar < 2; ++bar) {
-    drums(s, p, bar, chKick, kKick, kKickHalf, kKickVolume - 4);
-    drums(s, p, bar, chSnare, kSnare, kSnareHalf, kSnareVolume);
-    drums(s, p, bar, chHat, kHat, kHatMain, kHatVolume - 4);
-    bass(s, p, bar, *chords[bar], "R.........R..5..", kBassVolume);
+    drums(s, p, bar, chKick, kKick, kKickHalf, kKickVolume - 12 + 6 * bar);
+    drums(s, p, bar, chSnare, kSnare, kSnareHalf, kSnareVolume - 12 + 6 * bar);
+    drums(s, p, bar, chHat, kHat, kHatMain, kHatVolume - 16 + 6 * bar);
+    bass(s, p, bar, *chords[bar], "R.........R..5..", kBassVolume - 8 + 4 * bar);
   }
   bass(s, p, 2, kBbMaj7, "R...R...R...R...", kBassVolume);
   bass(s, p, 3, kA7sus, "R.R.R.R.", kBassVolume);
-  arpeggio(s, p, 0, 16, kGm7, chBell, kBell, 2, "02431324", kBellVolume - 4, 12, chBellEcho);
-  arpeggio(s, p, 16, 32, kEbMaj7, chBell, kBell, 2, "02431324", kBellVolume - 4, 12, chBellEcho);
+  arpeggio(s, p, 0, 16, kGm7, chBell, kBell, 2, "02431324", kBellVolume - 14, 12, chBellEcho, kBellVolume - 10);
+  arpeggio(s, p, 16, 32, kEbMaj7, chBell, kBell, 2, "02431324", kBellVolume - 10, 12, chBellEcho, kBellVolume - 4);
   melody(s, p, chCounter, kStrings, {{0, 74, 16}, {8, 72, 14}, {16, 70, 16}, {24, 74, 16}, {32, 77, 18},
                                       {48, 76, 20}, {55, 0, 0}});
   for (int row = 32; row < 48; row += 4) {
@@ -640,18 +653,12 @@ void build(Score& s) {  // pattern 6, orders 10 and 13: a build to the dominant 
   for (int row = 48; row < 56; row += 2) {
     s.note(p, row, chKick, 60, kKick, kKickVolume - 4);
   }
-  roll(s, p, 40, 52, 56, 10, 52);
-  riser(s, p, 32, 56, 43, 38);
-  arpeggio(s, p, 32, 56, kBbMaj7, chPluck, kPluck, 1, "0123432102341234", kPluckVolume - 4, 0);
+  // Row 55 holds its breath before the finale's hit.
+  roll(s, p, 40, 52, 55, 10, 52);
+  riser(s, p, 32, 55, 43, 38);
+  arpeggio(s, p, 32, 55, kBbMaj7, chPluck, kPluck, 1, "0123432102341234", kPluckVolume - 4, 0);
   // The finale: crash, kick and an A7 chord; the lead leads back to the theme.
-  crash(s, p, 56, 64);
-  s.note(p, 56, chKick, 60, kKick, 64);
-  s.note(p, 56, chBass, kA7.bass, kBass, kBassVolume + 4);
-  for (int v = 0; v < 4; ++v) {
-    s.note(p, 56, chPad + v, kA7.pad[v], kPad, kPadVolume + 4);
-    s.effect(p, 56, chPad + v, kFxPanning, static_cast<uint8_t>(kPadPan[v]));
-  }
-  strings(s, p, 56, kA7, kStringVolume + 2, false);
+  hit(s, p, 56, kA7, 64);
   melody(s, p, chLead, kLead, {{56, 69, 40}, {60, 73, 38}, {62, 76, 40}}, chLeadEcho);
   s.note(p, 60, chSnare, 60, kSnare, 30);
   s.note(p, 62, chSnare, 60, kSnare, 36);
