@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
       double p = 0.0;
       for (int k = k0 < 1 ? 1 : k0; k <= k1; ++k) p = power[column][k] > p ? power[column][k] : p;
       const double db = 10.0 * std::log10(p + 1e-30);
-      plot(sheet, column, spectrumTop + y, heat((db + 110.0) / 90.0));
+      const double level = (db + 125.0) / 100.0;
+      plot(sheet, column, spectrumTop + y, heat(level > 0.0 ? level * level : 0.0));
     }
   }
   // The band edges, as short ticks at both sides.
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
     const int x = int(entry.end * kPixelsPerSecond);
     for (int y = curveTop; y < curveTop + kCurveHeight; y += cut ? 1 : 4) plot(sheet, x, y, cut ? 0xC04040 : 0x505050);
     if (cut) {
-      for (int y = spectrumTop; y < spectrumTop + kSpectrumHeight; y += 2) plot(sheet, x, y, 0xC04040);
+      for (int y = spectrumTop; y < spectrumTop + kSpectrumHeight; ++y) plot(sheet, x, y, 0x60E0FF);
       char label[12];
       std::snprintf(label, sizeof label, "%d", scene++);
       const int labelX = int((sceneStart + entry.end) * 0.5f * kPixelsPerSecond) - font.textWidth(label) / 2;
