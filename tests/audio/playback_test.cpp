@@ -9,6 +9,7 @@
 #include "audio/music.h"
 #include "audio/offline.h"
 #include "audio/stop_ramp.h"
+#include "tests/audio/sound_support.h"
 
 namespace {
 
@@ -137,27 +138,6 @@ TEST_F(Playback, StopSilencesAndPlayStartsAgainFromTheTop) {
   EXPECT_EQ(FMUSIC_GetRow(song), rowWhenStopped);
 }
 
-namespace {
-
-void record(const int16_t* interleaved, int frames, void* user) {
-  auto* samples = static_cast<std::vector<int16_t>*>(user);
-  samples->insert(samples->end(), interleaved, interleaved + 2 * frames);
-}
-
-// The largest sample-to-sample step of either channel over frames [from, to) of interleaved audio.
-int largestStep(const std::vector<int16_t>& samples, size_t from, size_t to) {
-  int largest = 0;
-  for (size_t i = from; i < to; ++i) {
-    for (size_t c = 0; c < 2; ++c) {
-      const int step = std::abs(samples[2 * i + c] - samples[2 * (i - 1) + c]);
-      largest = step > largest ? step : largest;
-    }
-  }
-  return largest;
-}
-
-}  // namespace
-
 // Stopping or freeing a sounding song, in a loud passage and in a quiet one: the signal goes on
 // into a short fade and reaches silence without a step larger than any it made just before.
 TEST_F(Playback, StoppingOrFreeingASoundingSongFadesItOutWithoutAStep) {
@@ -168,7 +148,7 @@ TEST_F(Playback, StoppingOrFreeingASoundingSongFadesItOutWithoutAStep) {
   for (const Case& c : {Case{3.0, false}, Case{60.5, false}, Case{60.5, true}, Case{130.2, true}}) {
     SCOPED_TRACE(testing::Message() << c.seconds << " s, " << (c.free ? "freed" : "stopped"));
     std::vector<int16_t> samples;
-    offlineAudioSetSink(record, &samples);
+    offlineAudioSetSink(recordSound, &samples);
     FMUSIC_PlaySong(song);
     const size_t stop = static_cast<size_t>(c.seconds * 44100);
     offlineAudioAdvanceTo(static_cast<int64_t>(stop));

@@ -14,6 +14,7 @@
 #include "assets/embedded.h"
 #include "audio/music.h"
 #include "audio/stop_ramp.h"
+#include "tests/audio/sound_support.h"
 
 TEST(SdlOutput, InitFailsWithoutAnAudioDevice) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
@@ -85,19 +86,9 @@ TEST(SdlOutput, AStopWhileTheSongSoundsFadesOutOnTheDevice) {
   while (last > 0 && samples[2 * (last - 1)] == 0 && samples[2 * (last - 1) + 1] == 0) --last;
   ASSERT_GT(last, size_t{kStopRampFrames + 1000});
   ASSERT_LT(last, frames) << "no silence after the stop reached the device";
-  auto largestStep = [&](size_t from, size_t to) {
-    int largest = 0;
-    for (size_t i = from; i < to; ++i) {
-      for (size_t c = 0; c < 2; ++c) {
-        const int step = std::abs(samples[2 * i + c] - samples[2 * (i - 1) + c]);
-        largest = step > largest ? step : largest;
-      }
-    }
-    return largest;
-  };
   const size_t fadeStart = last - kStopRampFrames;
-  const int before = largestStep(fadeStart - 441, fadeStart);
+  const int before = largestStep(samples, fadeStart - 441, fadeStart);
   EXPECT_GT(before, 100) << "the song should sound before the stop";
-  EXPECT_LE(largestStep(fadeStart, last + 1), before);
+  EXPECT_LE(largestStep(samples, fadeStart, last + 1), before);
   std::remove(path.c_str());
 }

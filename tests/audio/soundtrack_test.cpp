@@ -11,17 +11,13 @@
 #include "app/frame_loop.h"
 #include "audio/offline.h"
 #include "platform/headless/headless.h"
+#include "tests/audio/sound_support.h"
 #include "tools/soundtrack/loudness.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr size_t kStopFrame = 143 * kRate;  // the finale stops the song on its frame at 143.0 s
-
-void record(const int16_t* interleaved, int frames, void* user) {
-  auto* samples = static_cast<std::vector<int16_t>*>(user);
-  samples->insert(samples->end(), interleaved, interleaved + 2 * frames);
-}
 
 // The whole demo's sound, rendered once for every test here.
 const std::vector<int16_t>& soundtrack() {
@@ -35,23 +31,12 @@ const std::vector<int16_t>& soundtrack() {
     quitRequested = 0;
     paused = 0;
     headlessSetFrameRate(60);
-    offlineAudioSetSink(record, &samples);
+    offlineAudioSetSink(recordSound, &samples);
     const int result = runDemo();
     offlineAudioSetSink(nullptr, nullptr);
     EXPECT_EQ(result, 0);
   }
   return samples;
-}
-
-int largestStep(const std::vector<int16_t>& s, size_t from, size_t to) {
-  int largest = 0;
-  for (size_t i = from; i < to; ++i) {
-    for (size_t c = 0; c < 2; ++c) {
-      const int step = std::abs(s[2 * i + c] - s[2 * (i - 1) + c]);
-      largest = step > largest ? step : largest;
-    }
-  }
-  return largest;
 }
 
 }  // namespace
@@ -81,7 +66,8 @@ TEST(Soundtrack, HasDiedAwayWhenTheFinaleStopsItAndDoesNotStepThere) {
   }
   EXPECT_LT(peak, quiet);
   // No step at the stop (and over the 100 ms after it) larger than the largest in the 10 ms before.
-  EXPECT_LE(largestStep(s, kStopFrame, kStopFrame + kRate / 10), largestStep(s, kStopFrame - kRate / 100, kStopFrame));
+  EXPECT_LE(largestStep(s, kStopFrame, kStopFrame + kRate / 10),
+            largestStep(s, kStopFrame - kRate / 100, kStopFrame));
   // And silence after it, to the end of the demo.
   for (size_t i = 2 * (kStopFrame + kRate / 10); i < s.size(); ++i) {
     ASSERT_EQ(s[i], 0) << "sample frame " << i / 2;
