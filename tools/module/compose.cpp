@@ -516,7 +516,12 @@ void theme(Score& s) {  // pattern 2, orders 4-6
   bass(s, p, 1, kBbMaj7, "R.....R.O-......", kBassVolume);
   arpeggio(s, p, 0, 16, kDm9, chBell, kBell, 4, "0243", kBellVolume - 6, 12, chBellEcho);
   arpeggio(s, p, 16, 32, kBbMaj7, chBell, kBell, 4, "0243", kBellVolume - 6, 12, chBellEcho);
-  melody(s, p, chLead, kLead, kThemeA, chLeadEcho);
+  // The theme steps back in the breakdown and comes forward again with the groove.
+  std::vector<Note> lead = kThemeA;
+  for (Note& note : lead) {
+    note.volume = note.row >= 32 && note.row < 48 ? note.volume / 2 : note.volume;
+  }
+  melody(s, p, chLead, kLead, lead, chLeadEcho);
   // Rows 20-31: the groove goes to half time, and a tom fill leads into the breakdown (in the first
   // pass the discs are fading out).
   drums(s, p, 1, chKick, kKick, "X.........x.....", kKickVolume - 4);
@@ -525,7 +530,10 @@ void theme(Score& s) {  // pattern 2, orders 4-6
   tomFill(s, p, {{28, 55, 34}, {29, 52, 36}, {30, 48, 40}, {31, 43, 44}});
   // Row 32, the breakdown (in the first pass the trees fade in): the drums leave, the strings swell
   // in, and the groove is rebuilt piece by piece, whole again by row 56.
-  pads(s, p, 32, kGm7, kPadVolume, true, &kBbMaj7);
+  pads(s, p, 32, kGm7, kPadVolume - 12, true, &kBbMaj7);
+  for (int v = 0; v < 4; ++v) {
+    slideRows(s, p, 33, 48, chPad + v, true, 1);
+  }
   pads(s, p, 48, kA7sus, kPadVolume, true, &kGm7);
   s.glide(p, 56, chPad + 3, kA7.pad[3], kPadVolume);
   strings(s, p, 32, kGm7, kStringVolume - 12, false);
@@ -534,17 +542,17 @@ void theme(Score& s) {  // pattern 2, orders 4-6
   }
   strings(s, p, 48, kA7sus, kStringVolume, true);
   s.glide(p, 56, chStrings + 2, kA7.high[2], kStringVolume);
-  bass(s, p, 2, kGm7, kBassLong, kBassVolume - 6);
+  bass(s, p, 2, kGm7, kBassLong, kBassVolume - 16);
   bass(s, p, 3, kA7sus, "R.......R.....5.", kBassVolume);
   s.note(p, 56, chBass, kA7.bass + 12, kBass, kBassVolume - 8);
-  drums(s, p, 2, chKick, kKick, "........X.......", kKickVolume - 12);
+  drums(s, p, 2, chKick, kKick, "........X.......", kKickVolume - 24);
   // The last row before the downbeat is left empty, so the hit lands in a gap.
   drums(s, p, 3, chKick, kKick, "X.......X.....x.", kKickVolume - 4);
   drums(s, p, 3, chHat, kHat, "o.o.o.o.x.o.x.o.", kHatVolume - 4);
   drums(s, p, 3, chShaker, kShaker, kShakerBeat, kShakerVolume);
   roll(s, p, 52, 56, 56, 14, 34);
   drums(s, p, 3, chSnare, kSnare, "........X...x...", kSnareVolume);
-  arpeggio(s, p, 32, 48, kGm7, chPluck, kPluck, 2, "01234321", kPluckVolume - 8, 12, -1, kPluckVolume);
+  arpeggio(s, p, 32, 48, kGm7, chPluck, kPluck, 2, "01234321", kPluckVolume - 24, 12, -1, kPluckVolume);
   arpeggio(s, p, 48, 64, kA7, chPluck, kPluck, 2, "01234321", kPluckVolume, 12);
 }
 

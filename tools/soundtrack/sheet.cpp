@@ -88,12 +88,18 @@ void fft(std::vector<std::complex<double>>& a) {
   }
 }
 
-// A dark-to-bright heat ramp for 0..1.
+// A heat ramp for 0..1: black, violet, red, orange, yellow, white, linear between the stops.
 uint32_t heat(double v) {
-  v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-  const double r = std::sqrt(v), g = v * v, b = v < 0.5 ? 0.6 * std::sin(v * 2.0 * M_PI) + 0.1 * v : 0.1 * v;
-  auto c = [](double x) { return uint32_t(x < 0.0 ? 0.0 : (x > 1.0 ? 255.0 : x * 255.0)); };
-  return c(r) << 16 | c(g) << 8 | c(b < 0.0 ? 0.0 : b + 0.15 * (1.0 - v) * v);
+  static const double stops[6][3] = {{0, 0, 0},       {0.35, 0.05, 0.5}, {0.75, 0.1, 0.35},
+                                     {0.95, 0.5, 0.1}, {1.0, 0.85, 0.2}, {1.0, 1.0, 0.9}};
+  v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v) * 5.0;
+  const int i = v >= 5.0 ? 4 : int(v);
+  const double f = v - i;
+  uint32_t rgb = 0;
+  for (int c = 0; c < 3; ++c) {
+    rgb = rgb << 8 | uint32_t(255.0 * (stops[i][c] + (stops[i + 1][c] - stops[i][c]) * f) + 0.5);
+  }
+  return rgb;
 }
 
 void plot(Image& image, int x, int y, uint32_t colour) {
