@@ -9,7 +9,8 @@ extern "C" {
 
 // Opens the output at mixRate frames a second, stereo; false when it cannot.
 bool audioOutputOpen(int mixRate);
-// Stops whatever plays and closes the output, after a fade a stop left has been heard.
+// Stops whatever plays (with the fade a stop makes) and closes the output once the fade has been
+// heard.
 void audioOutputClose();
 // Makes song the one that plays, from its start.
 void audioOutputPlay(Song* song);

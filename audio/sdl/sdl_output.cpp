@@ -136,6 +136,16 @@ bool audioOutputOpen(int mixRate) {
 }
 
 void audioOutputClose() {
+  // A song still playing is stopped as a stop would, with its fade.
+  SDL_LockAudioDevice(device);
+  requested = nullptr;
+  restartRequested = false;
+  if (current != nullptr) {
+    stopRampCapture(&ramp, current);
+    framesAfterRamp = 0;
+    current = nullptr;
+  }
+  SDL_UnlockAudioDevice(device);
   // Closing drops what the device still holds: let a stop's fade reach the speaker first. The
   // callback keeps running meanwhile, so this ends within the latency and a buffer or so.
   for (int waited = 0; waited < kCloseWaitMs; ++waited) {

@@ -55,40 +55,49 @@ TEST(SdlOutput, PlaysAndReportsTheRowBeingHeard) {
   FSOUND_Close();
 }
 
-// SDL's disk driver writes what the device plays to a file, a little faster than real time: the
-// stop's fade must be in it, ending in silence with no step larger than the music's own.
-TEST(SdlOutput, AStopWhileTheSongSoundsFadesOutOnTheDevice) {
+// SDL's disk driver writes what the device plays to a file, faster than real time: a stop's fade
+// must be in it, ending in silence with no step larger than the music's own, whether the song is
+// stopped and freed before the output closes or is still playing when it closes.
+TEST(SdlOutput, ASongSoundingWhenStoppedOrClosedFadesOutOnTheDevice) {
   const std::string path = testing::TempDir() + "velmora-sdl-disk-output.raw";
-  std::remove(path.c_str());
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "4", 1);  // ms a 1,024-frame buffer: about six times real time
-  FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
-  ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
-  Song* song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData));
-  ASSERT_NE(song, nullptr);
-  ASSERT_TRUE(FMUSIC_PlaySong(song));
-  SDL_Delay(4000);  // into the music's loud part
-  EXPECT_TRUE(FMUSIC_StopSong(song));
-  EXPECT_TRUE(FMUSIC_FreeSong(song));
-  FSOUND_Close();  // waits until the fade has been handed to the device
-  unsetenv("SDL_DISKAUDIOFILE");
-  unsetenv("SDL_DISKAUDIODELAY");
+  for (bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "stopped and freed, then closed" : "closed while playing");
+    std::remove(path.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1);  // ms a 1,024-frame buffer: about eleven times real time
+    FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
+    ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
+    Song* song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData));
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(FMUSIC_PlaySong(song));
+    SDL_Delay(2000);  // into the music's loud part
+    if (stopFirst) {
+      EXPECT_TRUE(FMUSIC_StopSong(song));
+      EXPECT_TRUE(FMUSIC_FreeSong(song));
+    }
+    FSOUND_Close();  // waits until the fade has been handed to the device
+    if (!stopFirst) {
+      EXPECT_TRUE(FMUSIC_FreeSong(song));
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
 
-  std::ifstream file(path, std::ios::binary);
-  ASSERT_TRUE(file.good());
-  std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  const size_t frames = samples.size() / 2;
-  ASSERT_GT(frames, size_t{15 * 44100}) << "the device played too little to reach the loud part";
-  size_t last = frames;  // one past the last frame with sound
-  while (last > 0 && samples[2 * (last - 1)] == 0 && samples[2 * (last - 1) + 1] == 0) --last;
-  ASSERT_GT(last, size_t{kStopRampFrames + 1000});
-  ASSERT_LT(last, frames) << "no silence after the stop reached the device";
-  const size_t fadeStart = last - kStopRampFrames;
-  const int before = largestStep(samples, fadeStart - 441, fadeStart);
-  EXPECT_GT(before, 100) << "the song should sound before the stop";
-  EXPECT_LE(largestStep(samples, fadeStart, last + 1), before);
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const size_t frames = samples.size() / 2;
+    ASSERT_GT(frames, size_t{15 * 44100}) << "the device played too little to reach the loud part";
+    size_t last = frames;  // one past the last frame with sound
+    while (last > 0 && samples[2 * (last - 1)] == 0 && samples[2 * (last - 1) + 1] == 0) --last;
+    ASSERT_GT(last, size_t{kStopRampFrames + 1000});
+    ASSERT_LT(last, frames) << "no silence after the stop reached the device";
+    const size_t fadeStart = last - kStopRampFrames;
+    const int before = largestStep(samples, fadeStart - 441, fadeStart);
+    EXPECT_GT(before, 100) << "the song should sound before the stop";
+    EXPECT_LE(largestStep(samples, fadeStart, last + 1), before);
+  }
   std::remove(path.c_str());
 }
