@@ -1,6 +1,7 @@
 // The soundtrack as the demo plays it, rendered the way the capture tool renders it (the whole demo
 // on the headless clock at 60 frames a second, the sound taken from the offline output), measured
-// with libebur128: its loudness, its true peak, and a clean end where the finale stops the song.
+// its loudness and true peak with libebur128, its top octave against the band below, and a clean end
+// where the finale stops the song.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "tests/audio/sound_support.h"
 #include "tools/soundtrack/loudness.h"
+#include "tools/soundtrack/spectrum.h"
 
 namespace {
 
@@ -53,6 +55,14 @@ TEST(Soundtrack, IsMasteredToMinus14LufsWithRoomAtThePeaks) {
   // (4 s) lies well below that of the finale's climax (138 s).
   ASSERT_GT(figures.shortTerm.size(), size_t{1380});
   EXPECT_LT(figures.shortTerm[40], figures.shortTerm[1380] - 10.0);
+}
+
+TEST(Soundtrack, HatsStayOutOfTheFizzAboveTwelveKilohertz) {
+  const std::vector<int16_t>& s = soundtrack();
+  ASSERT_GE(s.size(), 2 * 144 * static_cast<size_t>(kRate));
+  Spectrogram spectrogram;
+  makeSpectrogram(s.data(), 144 * kRate, kRate, kRate / 10, &spectrogram);
+  EXPECT_GT(bandLevel(spectrogram, 6000, 12000), bandLevel(spectrogram, 12000, 22050));
 }
 
 TEST(Soundtrack, HasDiedAwayWhenTheFinaleStopsItAndDoesNotStepThere) {

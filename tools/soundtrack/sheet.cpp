@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,12 +15,12 @@
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
 #include "tools/soundtrack/loudness.h"
+#include "tools/soundtrack/spectrum.h"
 
 namespace {
 
 constexpr int kRate = 44100;
 constexpr int kPixelsPerSecond = 10;
-constexpr int kFftSize = 4096;
 constexpr int kLabelHeight = 44;
 constexpr int kSpectrumHeight = 300;
 constexpr int kCurveHeight = 200;
@@ -34,7 +33,6 @@ constexpr double kTarget = -14.0;
 struct Band {
   const char* name;
   double low, high;  // Hz
-  double sum = 0.0;  // mean square accumulated over the analysis frames
 };
 
 bool readWav(const char* path, std::vector<int16_t>* samples) {
@@ -64,28 +62,6 @@ bool readWav(const char* path, std::vector<int16_t>* samples) {
     at += 8 + size + (size & 1);
   }
   return false;
-}
-
-// In-place radix-2 FFT; the size is a power of two.
-void fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t length = 2; length <= n; length <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / double(length));
-    for (size_t i = 0; i < n; i += length) {
-      std::complex<double> wk = 1.0;
-      for (size_t k = 0; k < length / 2; ++k, wk *= w) {
-        const std::complex<double> u = a[i + k], v = a[i + k + length / 2] * wk;
-        a[i + k] = u + v;
-        a[i + k + length / 2] = u - v;
-      }
-    }
-  }
 }
 
 // A heat ramp for 0..1: black, violet, red, orange, yellow, white, linear between the stops.
@@ -144,39 +120,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Spectrogram columns a tenth of a second apart, of the mono mix, with a Hann window; the same
-  // frames give the band levels (Parseval: band power over window power is the band's mean square).
-  const int columns = int(frames * kPixelsPerSecond / kRate);
-  std::vector<double> window(kFftSize);
-  double windowPower = 0.0;
-  for (int i = 0; i < kFftSize; ++i) {
-    window[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / kFftSize);
-    windowPower += window[i] * window[i];
-  }
-  Band bands[] = {{"250-2000 Hz", 250, 2000}, {"2-6 kHz", 2000, 6000}, {"6-12 kHz", 6000, 12000},
-                  {"above 12 kHz", 12000, 22050}};
-  std::vector<std::vector<double>> power(size_t(columns), std::vector<double>(kFftSize / 2));
-  std::vector<std::complex<double>> buffer(kFftSize);
-  for (int column = 0; column < columns; ++column) {
-    const long centre = long(column) * kRate / kPixelsPerSecond + kRate / kPixelsPerSecond / 2;
-    for (int i = 0; i < kFftSize; ++i) {
-      const long at = centre - kFftSize / 2 + i;
-      const double mono = at >= 0 && size_t(at) < frames ? (samples[2 * at] + samples[2 * at + 1]) / 65536.0 : 0.0;
-      buffer[i] = mono * window[i];
-    }
-    fft(buffer);
-    for (int k = 1; k < kFftSize / 2; ++k) {
-      const double p = 2.0 * std::norm(buffer[k]) / (double(kFftSize) * windowPower);
-      power[column][k] = p;
-      const double hz = double(k) * kRate / kFftSize;
-      for (Band& band : bands) band.sum += hz >= band.low && hz < band.high ? p : 0.0;
-    }
-  }
+  // Spectrogram columns a tenth of a second apart, which also give the band levels.
+  Spectrogram spectrogram;
+  makeSpectrogram(samples.data(), frames, kRate, kRate / kPixelsPerSecond, &spectrogram);
+  const int columns = spectrogram.columns;
+  const Band bands[] = {{"250-2000 Hz", 250, 2000}, {"2-6 kHz", 2000, 6000}, {"6-12 kHz", 6000, 12000},
+                        {"above 12 kHz", 12000, 22050}};
 
   std::printf("integrated %.1f LUFS, range %.1f LU, true peak %.1f dBTP\n", figures.integrated, figures.range,
               figures.truePeak);
   for (const Band& band : bands) {
-    std::printf("%-13s %6.1f dB RMS\n", band.name, 10.0 * std::log10(band.sum / columns + 1e-30));
+    std::printf("%-13s %6.1f dB RMS\n", band.name, bandLevel(spectrogram, band.low, band.high));
   }
   // The short-term loudness over each timeline row: how each step of the picture is scored.
   prepareTimeline(&timeline);
@@ -209,10 +163,11 @@ int main(int argc, char** argv) {
       // Each pixel row covers a slice of the log-frequency axis; it shows the strongest bin in it.
       const double hzTop = kLowestHz * std::exp2(octaves * (kSpectrumHeight - y) / kSpectrumHeight);
       const double hzBottom = kLowestHz * std::exp2(octaves * (kSpectrumHeight - y - 1) / kSpectrumHeight);
-      int k0 = int(hzBottom * kFftSize / kRate), k1 = int(hzTop * kFftSize / kRate);
-      k1 = k1 < kFftSize / 2 - 1 ? k1 : kFftSize / 2 - 1;
+      int k0 = int(hzBottom * kSpectrumSize / kRate), k1 = int(hzTop * kSpectrumSize / kRate);
+      k1 = k1 < kSpectrumSize / 2 - 1 ? k1 : kSpectrumSize / 2 - 1;
+      const double* power = spectrogram.column(column);
       double p = 0.0;
-      for (int k = k0 < 1 ? 1 : k0; k <= k1; ++k) p = power[column][k] > p ? power[column][k] : p;
+      for (int k = k0 < 1 ? 1 : k0; k <= k1; ++k) p = power[k] > p ? power[k] : p;
       const double db = 10.0 * std::log10(p + 1e-30);
       const double level = (db + 125.0) / 100.0;
       plot(sheet, column, spectrumTop + y, heat(level > 0.0 ? level * level : 0.0));
