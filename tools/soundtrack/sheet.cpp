@@ -114,6 +114,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const size_t frames = samples.size() / 2;
+  if (frames < size_t(kRate)) {
+    std::fprintf(stderr, "velmora-soundtrack-sheet: %s holds less than a second of sound\n", argv[1]);
+    return 1;
+  }
   LoudnessFigures figures;
   if (!measureLoudness(samples.data(), frames, kRate, &figures)) {
     std::fprintf(stderr, "velmora-soundtrack-sheet: the loudness meter failed\n");
