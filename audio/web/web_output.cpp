@@ -4,6 +4,7 @@
 
 #include "audio/output.h"
 #include "audio/song.h"
+#include "audio/stop_ramp.h"
 #include "audio/web.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int kSliceFrames = 64;     // a row mark after every slice
 constexpr double kAheadSeconds = 0.15;  // queued ahead of the clock: more than a slow frame lasts
 constexpr double kStartSeconds = 0.03;  // a first chunk, or one after a gap, starts this far ahead
 constexpr int kRowMarks = 256;         // more than the slices queued ahead
+constexpr double kCloseWaitMilliseconds = 500;  // more than the queue and a stop's fade last
 
 struct RowMark {
   double time;  // audio clock seconds at which the slice starts to sound
@@ -20,6 +22,7 @@ struct RowMark {
 };
 
 int16_t chunk[2 * kChunkFrames];  // working storage, made once
+StopRamp ramp;
 double rate = 44100.0;
 Song* playing = nullptr;
 const Song* heardSong = nullptr;
@@ -55,6 +58,13 @@ bool audioOutputOpen(int mixRate) {
 }
 
 void audioOutputClose() {
+  if (playing != nullptr) audioOutputStop(playing);
+  // Closing drops what is queued: the page gets its turns until the queue and the fade are heard.
+  const double start = emscripten_get_now();
+  while (webAudioHeardClock() < queuedUntil &&
+         emscripten_get_now() - start < kCloseWaitMilliseconds) {
+    emscripten_sleep(5);
+  }
   webAudioSilence();
   webAudioClose();
   playing = nullptr;
@@ -70,11 +80,16 @@ void audioOutputPlay(Song* song) {
   queuedUntil = webAudioClock() + kStartSeconds;
 }
 
+// What is queued still plays; the fade, rendered from where the queue ends, follows it.
 void audioOutputStop(Song* song) {
-  if (playing == song) {
-    playing = nullptr;
-    webAudioSilence();
-  }
+  if (playing != song) return;
+  playing = nullptr;
+  stopRampCapture(&ramp, song);
+  if (ramp.length == 0) return;  // the song had ended: nothing sounds to fade
+  const double now = webAudioClock();
+  if (queuedUntil < now) queuedUntil = now;
+  webAudioQueue(ramp.samples, ramp.length, queuedUntil);
+  queuedUntil += ramp.length / rate;
 }
 
 void audioOutputForget(Song* song) {
