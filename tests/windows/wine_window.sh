@@ -44,6 +44,15 @@ dimmest() {
   convert -size 640x480 -depth 8 rgb:"$1" -crop "640x$3+0+$2" +repage -separate \
     -evaluate-sequence max -format '%[fx:int(minima*255)]' info:
 }
+# True once the screen differs from the shot $1, within the change timeout.
+moves_from() {
+  local deadline=$((SECONDS + change_timeout))
+  while [ $SECONDS -lt $deadline ]; do
+    shot "$work/next" && ! cmp -s "$1" "$work/next" && return 0
+    sleep 0.05
+  done
+  return 1
+}
 has_window() { DISPLAY=$display xdotool search --name '^Velmora$' >/dev/null 2>&1; }
 running() { kill -0 "$demo_pid" 2>/dev/null; }
 # Waits up to $1 seconds for the demo to end; sets code to its exit code, or to "running".
@@ -76,13 +85,7 @@ convert -size 640x480 -depth 8 rgb:"$work/first" "${WINDOW_SHOT:-$work/first.png
 [ "$(brightest "$work/first" 0 80)" = 0 ] || fail "rows above the picture are not black"
 [ "$(brightest "$work/first" 400 80)" = 0 ] || fail "rows below the picture are not black"
 
-moved=0
-deadline=$((SECONDS + change_timeout))
-while [ $SECONDS -lt $deadline ]; do
-  shot "$work/next" && ! cmp -s "$work/first" "$work/next" && { moved=1; break; }
-  sleep 0.05
-done
-[ $moved = 1 ] || fail "the picture does not move"
+moves_from "$work/first" || fail "the picture does not move"
 
 # Held past the auto-repeat delay, P keeps the picture still. A frame already being drawn at the
 # press may still arrive: wait until the picture has stayed the same over half a second of looks.
@@ -108,13 +111,7 @@ sleep 1.5
 shot "$work/still"
 cmp -s "$work/held" "$work/still" || fail "the picture moved while P was held ($((SECONDS - pressed)) s)"
 DISPLAY=$display xdotool keyup p
-moved=0
-deadline=$((SECONDS + change_timeout))
-while [ $SECONDS -lt $deadline ]; do
-  shot "$work/next" && ! cmp -s "$work/still" "$work/next" && { moved=1; break; }
-  sleep 0.05
-done
-[ $moved = 1 ] || fail "the picture did not move again after P was released"
+moves_from "$work/still" || fail "the picture did not move again after P was released"
 
 DISPLAY=$display xdotool key Escape
 wait_end "$start_timeout"

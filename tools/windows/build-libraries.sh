@@ -64,12 +64,6 @@ fetch() {
   [ -d "$work/$tree" ] || { say "$orig did not hold $tree"; return 1; }
 }
 
-# The recipe a finished prefix was built with; a prefix whose recipe differs is built again.
-recipe_sdl() { echo "$sdl_package static-pc ${sdl_options[*]} $(x86_64-w64-mingw32-gcc-posix -dumpversion)"; }
-recipe_openmpt() {
-  echo "$openmpt_package static-pc ${openmpt_options[*]} ${openmpt_env[*]} $(x86_64-w64-mingw32-gcc-posix -dumpversion)"
-}
-
 # The prefixes hold static libraries only, and the program has its own WinMain: the .pc files are
 # rewritten to say so (private libraries join Libs; SDL's main renaming and SDL2main go).
 static_pc() {
@@ -79,41 +73,40 @@ static_pc() {
     -e 's/ -lmingw32//g; s/ -mwindows//g; s/ -lSDL2main//g; s/ -Dmain=SDL_main//g' "$pc"
 }
 
-is_current() { [ -f "$1/.recipe" ] && [ "$(cat "$1/.recipe")" = "$2" ]; }
-
-build_sdl() {
-  local prefix=$cache/sdl2-$sdl_version recipe
-  recipe=$(recipe_sdl)
-  is_current "$prefix" "$recipe" && { echo "$prefix"; return 0; }
-  ensure_deb_src
-  local work=$cache/work-sdl2-$sdl_version
-  fetch "$sdl_package" "$sdl_orig" "$sdl_tree" "$work"
-  say "building SDL2 $sdl_version (a few minutes)"
-  rm -rf "$prefix"
-  if ! { cmake -S "$work/$sdl_tree" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-           -DCMAKE_INSTALL_PREFIX="$prefix" "${sdl_options[@]}" &&
-         cmake --build "$work/build" -j "$jobs" && cmake --install "$work/build" &&
-         static_pc "$prefix/lib/pkgconfig/sdl2.pc"; } >"$work.log" 2>&1; then
-    tail -30 "$work.log" >&2
-    return 1
-  fi
-  echo "$recipe" >"$prefix/.recipe"
-  rm -rf "$work" "$work.log"
-  echo "$prefix"
+# Run in the unpacked source tree with the install prefix and the work folder.
+steps_sdl() {
+  cmake -S . -B "$2/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$1" \
+    "${sdl_options[@]}" &&
+    cmake --build "$2/build" -j "$jobs" && cmake --install "$2/build" &&
+    static_pc "$1/lib/pkgconfig/sdl2.pc"
+}
+steps_openmpt() {
+  ./configure --prefix="$1" "${openmpt_options[@]}" "${openmpt_env[@]}" &&
+    make -j "$jobs" && make install && static_pc "$1/lib/pkgconfig/libopenmpt.pc"
 }
 
-build_openmpt() {
-  local prefix=$cache/libopenmpt-$openmpt_version recipe
-  recipe=$(recipe_openmpt)
-  is_current "$prefix" "$recipe" && { echo "$prefix"; return 0; }
+# What a prefix is built from: the source package, this script and the toolchain file (options and
+# steps), and the compiler. A prefix made from anything else is built again.
+recipe_of() {
+  echo "$1 $(cat "$here/build-libraries.sh" "$toolchain" | sha256sum | cut -c1-16)" \
+    "$(x86_64-w64-mingw32-gcc-posix -dumpversion)"
+}
+
+# build NAME PACKAGE ORIG TREE STEPS: prints NAME's prefix in the cache, built first by STEPS unless
+# a prefix of the same recipe is there.
+build() {
+  local name=$1 package=$2 orig=$3 tree=$4 steps=$5
+  local prefix=$cache/$name work=$cache/work-$name recipe
+  recipe=$(recipe_of "$package")
+  if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ]; then
+    echo "$prefix"
+    return 0
+  fi
   ensure_deb_src
-  local work=$cache/work-libopenmpt-$openmpt_version
-  fetch "$openmpt_package" "$openmpt_orig" "$openmpt_tree" "$work"
-  say "building libopenmpt $openmpt_version (a few minutes)"
+  fetch "$package" "$orig" "$tree" "$work"
+  say "building $name (a few minutes)"
   rm -rf "$prefix"
-  if ! (cd "$work/$openmpt_tree" &&
-        ./configure --prefix="$prefix" "${openmpt_options[@]}" "${openmpt_env[@]}" &&
-        make -j "$jobs" && make install && static_pc "$prefix/lib/pkgconfig/libopenmpt.pc") >"$work.log" 2>&1; then
+  if ! (cd "$work/$tree" && "$steps" "$prefix" "$work") >"$work.log" 2>&1; then
     tail -30 "$work.log" >&2
     return 1
   fi
@@ -123,6 +116,9 @@ build_openmpt() {
 }
 
 mkdir -p "$cache"
-sdl=$(build_sdl)
-openmpt=$(build_openmpt)
+# One build at a time per cache: another checkout's build may be using it right now.
+exec 9>"$cache/.lock"
+flock 9
+sdl=$(build "sdl2-$sdl_version" "$sdl_package" "$sdl_orig" "$sdl_tree" steps_sdl)
+openmpt=$(build "libopenmpt-$openmpt_version" "$openmpt_package" "$openmpt_orig" "$openmpt_tree" steps_openmpt)
 echo "$sdl;$openmpt"
