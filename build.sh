@@ -42,8 +42,11 @@ windows_build() {
   install_packages tools/windows/debian-packages.txt
   local prefixes
   prefixes=$(tools/windows/build-libraries.sh "$jobs")
+  # The demo and its check program only: the capture tool, the tools and the benchmarks need
+  # libraries that are not built for Windows.
   configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-toolchain.cmake" -DVELMORA_MINGW_PREFIXES="$prefixes"
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-toolchain.cmake" -DVELMORA_MINGW_PREFIXES="$prefixes" \
+    -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF
   mkdir -p dist/windows
   x86_64-w64-mingw32-strip -o dist/windows/velmora.exe build-windows/velmora.exe
   echo "wrote dist/windows/velmora.exe"
