@@ -108,7 +108,9 @@ int showMessage(void* arg) {
                                                                        : GetForegroundWindow();
   if (MessageBoxA(owner, text, "Velmora message", MB_OK) > 0) return 0;
 #else
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window) == 0) return 0;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window) == 0) {
+    return 0;
+  }
 #endif
   std::fprintf(stderr, "%s\n", text);
   return 0;

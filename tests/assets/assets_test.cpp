@@ -67,7 +67,8 @@ TEST(Assets, IconIsWhatItsGeneratorMakesFromTheLogo) {
   std::vector<unsigned char> icon = regenerate(std::string("'") + VELMORA_ICON_TOOL + "' '" +
                                                    VELMORA_SOURCE_DIR + "/assets/logo.bin'",
                                                "velmora.ico");
-  std::vector<unsigned char> committed = readFile(std::string(VELMORA_SOURCE_DIR) + "/assets/velmora.ico");
+  std::vector<unsigned char> committed =
+      readFile(std::string(VELMORA_SOURCE_DIR) + "/assets/velmora.ico");
   ASSERT_FALSE(committed.empty());
   EXPECT_TRUE(icon == committed) << "assets/velmora.ico differs from what its generator makes";
 }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   offlineAudioSetSink(nullptr, nullptr);
   if (sums.soundFile != nullptr && std::fclose(sums.soundFile) != 0) sums.soundWritten = false;
   if (result != 0 || sums.goldenSeen != kGoldenPointCount) {
-    std::fprintf(stderr, "demo_sums: the run ended after %lld frames, before the last golden frame\n",
+    std::fprintf(stderr, "demo_sums: the run ended after %lld frames, before the last golden one\n",
                  static_cast<long long>(sums.frames));
     return 1;
   }
@@ -100,8 +100,10 @@ int main(int argc, char** argv) {
   }
   std::printf("whole demo: %lld frames at %d fps, CRC32 of every picture %08x\n",
               static_cast<long long>(sums.frames), kGoldenFps, sums.pictures);
-  std::printf("soundtrack: %lld sample frames, CRC32 %08x\n", static_cast<long long>(sums.soundFrames),
-              sums.sound);
-  if (differ > 0) std::printf("%d of %d golden frames differ from the kept CRCs\n", differ, kGoldenPointCount);
+  std::printf("soundtrack: %lld sample frames, CRC32 %08x\n",
+              static_cast<long long>(sums.soundFrames), sums.sound);
+  if (differ > 0) {
+    std::printf("%d of %d golden frames differ from the kept CRCs\n", differ, kGoldenPointCount);
+  }
   return differ > 0 ? 1 : 0;
 }

@@ -70,7 +70,9 @@ struct CrcTables {
       table[0][b] = crc;
     }
     for (uint32_t b = 0; b < 256; ++b) {
-      for (int k = 1; k < 8; ++k) table[k][b] = table[k - 1][b] >> 8 ^ table[0][table[k - 1][b] & 0xff];
+      for (int k = 1; k < 8; ++k) {
+        table[k][b] = table[k - 1][b] >> 8 ^ table[0][table[k - 1][b] & 0xff];
+      }
     }
   }
 };
@@ -94,7 +96,8 @@ uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t count) {
 
 uint32_t pictureCrc(const uint32_t* pixels) {
   // The words' bytes in memory order (blue, green, red, 0 on x86-64), as the screen holds them.
-  return crc32Update(0, reinterpret_cast<const uint8_t*>(pixels), size_t(kFrameWidth) * kFrameHeight * 4);
+  return crc32Update(0, reinterpret_cast<const uint8_t*>(pixels),
+                     size_t(kFrameWidth) * kFrameHeight * 4);
 }
 
 namespace {

@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
     put32(&file, offset);
     offset += uint32_t(images.back().size());
   }
-  for (const std::vector<uint8_t>& image : images) file.insert(file.end(), image.begin(), image.end());
+  for (const std::vector<uint8_t>& image : images) {
+    file.insert(file.end(), image.begin(), image.end());
+  }
 
   FILE* out = std::fopen(argv[2], "wb");
   bool ok = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
