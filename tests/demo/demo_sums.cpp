@@ -1,12 +1,15 @@
 // Not a test itself: one run of the whole demo at 60 fps on the headless back end, printing the
 // golden frames' CRC32s against the kept ones, a CRC32 over every frame's picture (the checksum
 // demo_speed --checksum prints) and one over the soundtrack. Built for other platforms too, so
-// that their output can be set beside this platform's line by line.
-//   demo_sums [SOUND.raw]   SOUND.raw receives the soundtrack: 44.1 kHz stereo 16-bit little-endian
+// that their output can be set beside this platform's line by line, at every kernel level.
+//   demo_sums [--kernels scalar|sse2|auto] [SOUND.raw]
+//     SOUND.raw receives the soundtrack: 44.1 kHz stereo 16-bit little-endian
 #include <cstdio>
+#include <cstring>
 
 #include "app/demo.h"
 #include "audio/offline.h"
+#include "base/kernel_level.h"
 #include "platform/headless/headless.h"
 #include "tests/demo/golden_frames.h"
 
@@ -63,12 +66,22 @@ void soundRendered(const int16_t* interleaved, int frames, void* user) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: demo_sums [SOUND.raw]\n");
-    return 2;
+  KernelLevel level = bestKernelLevel();
+  const char* soundPath = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--kernels") == 0 && i + 1 < argc &&
+        kernelLevelFromOption(argv[i + 1], &level)) {
+      ++i;
+    } else if (soundPath == nullptr && argv[i][0] != '-') {
+      soundPath = argv[i];
+    } else {
+      std::fprintf(stderr, "usage: demo_sums [--kernels scalar|sse2|auto] [SOUND.raw]\n");
+      return 2;
+    }
   }
-  if (argc == 2 && (sums.soundFile = std::fopen(argv[1], "wb")) == nullptr) {
-    std::fprintf(stderr, "demo_sums: cannot write %s\n", argv[1]);
+  forceKernelLevel(level);
+  if (soundPath != nullptr && (sums.soundFile = std::fopen(soundPath, "wb")) == nullptr) {
+    std::fprintf(stderr, "demo_sums: cannot write %s\n", soundPath);
     return 1;
   }
   headlessSetFrameRate(kGoldenFps);
@@ -84,7 +97,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!sums.soundWritten) {
-    std::fprintf(stderr, "demo_sums: could not write all of %s\n", argv[1]);
+    std::fprintf(stderr, "demo_sums: could not write all of %s\n", soundPath);
     return 1;
   }
 
@@ -102,6 +115,8 @@ int main(int argc, char** argv) {
               static_cast<long long>(sums.frames), kGoldenFps, sums.pictures);
   std::printf("soundtrack: %lld sample frames, CRC32 %08x\n",
               static_cast<long long>(sums.soundFrames), sums.sound);
+  // The level goes to standard error: every level must print the same lines.
+  std::fprintf(stderr, "demo_sums: %s kernels\n", kernelLevelName(kernelLevel()));
   if (differ > 0) {
     std::printf("%d of %d golden frames differ from the kept CRCs\n", differ, kGoldenPointCount);
   }
