@@ -2,14 +2,17 @@
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
 #   ./build.sh play   build and play the demo (on a machine with no display it says so)
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
-#                     the web build's checks (its frames under node, its page in headless chromium)
-#   ./build.sh web    build the demo for web browsers into dist/web/
-#   ./build.sh test-web   the web build's checks alone (they compare its frames with build/'s)
+#                     the Windows build under Wine, then the web build's checks (its frames
+#                     under node, its page in headless chromium)
+#   ./build.sh windows   build dist/windows/velmora.exe
+#   ./build.sh web       build the demo for web browsers into dist/web/
+#   ./build.sh test-web  the web build's checks alone (they compare its frames with build/'s)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# install_packages [LIST]: the packages of LIST (default tools/debian-packages.txt) that are missing.
 install_packages() {
   local missing=() p
   for p in $(grep -v '^#' "${1:-tools/debian-packages.txt}"); do
@@ -35,8 +38,36 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
 }
 
+# Windows: velmora.exe cross-compiled with mingw-w64 over SDL2 and libopenmpt, which are built from
+# Debian's source packages once per version into a cache outside the checkout; then its checks
+# under Wine: what the file holds, the real window, and frames and sound against Linux's.
+windows_build() {
+  install_packages tools/windows/debian-packages.txt
+  local prefixes
+  prefixes=$(tools/windows/build-libraries.sh "$jobs")
+  # The demo and its check program only: the capture tool, the tools and the benchmarks need
+  # libraries that are not built for Windows.
+  configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-toolchain.cmake" -DVELMORA_MINGW_PREFIXES="$prefixes" \
+    -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF
+  mkdir -p dist/windows
+  x86_64-w64-mingw32-strip -o dist/windows/velmora.exe build-windows/velmora.exe
+  echo "wrote dist/windows/velmora.exe"
+}
+
+windows_test() {
+  windows_build
+  local prefix
+  prefix=$(tools/windows/wine-prefix.sh)
+  tests/windows/executable.sh dist/windows/velmora.exe
+  WINEPREFIX=$prefix tests/windows/wine_window.sh dist/windows/velmora.exe
+  cmake --build build -j "$jobs" --target demo_sums
+  WINEPREFIX=$prefix tests/windows/same_frames_and_sound.sh build/tests/demo/demo_sums \
+    build-windows/tests/demo/demo_sums.exe
+}
+
 # The web build: libopenmpt for WebAssembly (built once into a cache), the demo as velmora.js and
-# velmora.wasm beside its page in dist/web/, and the frame printer for node in build-web/.
+# velmora.wasm beside its page in dist/web/, and the check programs for node in build-web/.
 build_web() {
   install_packages tools/web/debian-packages.txt
   command -v npm >/dev/null || install_packages <(echo npm)
@@ -45,36 +76,46 @@ build_web() {
   local prefix
   prefix=$(VELMORA_JOBS=$jobs tools/web/build-libopenmpt.sh)
   PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" >/dev/null
-  cmake --build build-web -j "$jobs" --target velmora golden_print
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF \
+    >/dev/null
+  cmake --build build-web -j "$jobs" --target velmora demo_sums frame_times
   rm -rf dist/web
   mkdir -p dist/web
   cp build-web/index.html build-web/velmora.js build-web/velmora.wasm dist/web/
-  echo "web: dist/web/ holds $(cd dist/web && du -cb index.html velmora.js velmora.wasm | tail -1 | cut -f1) bytes"
+  echo "web: dist/web/ holds $(du -cb dist/web/* | tail -1 | cut -f1) bytes"
 }
 
-# The web build's checks: the same frames as the Linux build (the frame printer of both), then the
-# page in the machine's chromium through the pinned driver, installed once per lockfile into a cache.
+# The web build's checks: the same frames and sound as the Linux build (demo_sums of both, its lines
+# and soundtracks compared), the frame times of both, then the page in the machine's chromium
+# through the pinned driver, which is installed once per lockfile into a cache.
 test_web() {
   build_web
   [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build -j "$jobs" --target golden_print
-  build/tests/web/golden_print >build-web/frames-linux.txt &
+  cmake --build build -j "$jobs" --target demo_sums frame_times
+  local out=build-web/checks failed=0
+  mkdir -p "$out"
+  # demo_sums exits with 1 when golden frames differ from the kept CRCs; its lines say which.
+  build/tests/demo/demo_sums "$out/linux.raw" >"$out/linux.txt" 2>"$out/linux.err" &
   local native=$!
-  node build-web/tests/web/golden_print.js >build-web/frames-web.txt
-  wait $native
-  grep '^render time' build-web/frames-linux.txt | sed 's/^/web: natively, /'
-  grep '^render time' build-web/frames-web.txt | sed 's/^/web: under node, /'
-  local differ same=0
-  differ=$(diff <(grep -v '^render time' build-web/frames-linux.txt) \
-                <(grep -v '^render time' build-web/frames-web.txt) | grep '^[<>]' || true)
-  if [ -n "$differ" ]; then
-    echo "web: frames that differ from the Linux build's (< Linux, > WebAssembly):" >&2
-    echo "$differ" >&2
-    same=1
+  node build-web/tests/demo/demo_sums.js "$out/web.raw" >"$out/web.txt" 2>"$out/web.err" || true
+  wait $native || true
+  if ! grep -q '^whole demo:' "$out/web.txt"; then
+    cat "$out/web.err" >&2
+    echo "web: FAIL: the WebAssembly run did not finish" >&2
+    failed=1
+  elif ! diff -q "$out/linux.txt" "$out/web.txt" >/dev/null; then
+    echo "web: FAIL: the WebAssembly build's output differs from Linux's (< Linux, > WebAssembly):" >&2
+    diff "$out/linux.txt" "$out/web.txt" | grep '^[<>]' >&2
+    failed=1
+  elif ! cmp -s "$out/linux.raw" "$out/web.raw"; then
+    echo "web: FAIL: the soundtracks differ" >&2
+    failed=1
   else
-    echo "web: the golden frames and the whole-demo checksum equal the Linux build's"
+    echo "web: the golden frames, the whole-demo checksum and the soundtrack equal the Linux build's"
   fi
+  grep -q DIFFERS "$out/linux.txt" && echo "web: note: on Linux too, golden frames differ from the kept CRCs"
+  echo "web: natively, $(build/tests/web/frame_times)"
+  echo "web: under node, $(node build-web/tests/web/frame_times.js)"
   local lock modules
   lock=$(sha256sum tests/web/package-lock.json | cut -c1-16)
   modules=${XDG_CACHE_HOME:-$HOME/.cache}/velmora/npm-$lock
@@ -84,8 +125,8 @@ test_web() {
     (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund)
   fi
   # The page is checked even when the frames differ, so that one run tells everything.
-  NODE_PATH=$modules/node_modules node tests/web/page_test.mjs dist/web build-web/page
-  return $same
+  NODE_PATH=$modules/node_modules node tests/web/page_test.mjs dist/web build-web/page || failed=1
+  return $failed
 }
 
 case "${1:-}" in
@@ -111,17 +152,21 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       run_tests build-sanitize
+    windows_test
     test_web
     ;;
-  test-web)
-    test_web
+  windows)
+    windows_build
     ;;
   web)
     build_web
     echo "look at it: python3 -m http.server -d dist/web 8000, then open http://localhost:8000/"
     ;;
+  test-web)
+    test_web
+    ;;
   *)
-    echo "usage: $0 play|test|web|test-web" >&2
+    echo "usage: $0 play|test|windows|web|test-web" >&2
     exit 2
     ;;
 esac
