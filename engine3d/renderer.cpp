@@ -20,7 +20,7 @@ static uint32_t sortHistogram[257];
 static ClipVertex litCorners[3];
 static ClipVertex clipBuffer[kClipBufferSize];
 static RasterPolygon polygon;
-static SpanRoutine selectedSpan = nullptr;  // none chosen yet: write
+static SpanListRoutine selectedSpans = nullptr;  // none chosen yet: write
 
 namespace {
 
@@ -102,8 +102,8 @@ static VertexTerms viewVertexTerms[kMaxRenderVertices];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
-  if (mode == kBlendWrite || selectedSpan == nullptr) selectedSpan = fastestSpanWrite();
-  if (mode == kBlendAdd) selectedSpan = fastestSpanAdd();
+  if (mode == kBlendWrite || selectedSpans == nullptr) selectedSpans = fastestSpanListWrite();
+  if (mode == kBlendAdd) selectedSpans = fastestSpanListAdd();
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
 #ifndef NDEBUG
@@ -149,7 +149,7 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
   const ChannelColour specularChannels = channels(specular);
   uint32_t* pixels = target->pixels;
   const int32_t pitch = target->pitch;
-  polygon.spanRoutine = selectedSpan;
+  polygon.spanList = selectedSpans;
 
   for (int32_t e = visible - 1; e >= 0; --e) {
     const FaceListEntry& entry = faceList[e];
