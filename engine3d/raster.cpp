@@ -71,11 +71,24 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
   int32_t edgeB = wrapAdd(top.b, fixedMul(polygon.dBdy, y - top.y));
   int32_t edgeG = wrapAdd(top.g, fixedMul(polygon.dGdy, y - top.y));
   int32_t edgeR = wrapAdd(top.r, fixedMul(polygon.dRdy, y - top.y));
+  const int32_t dBdx = polygon.dBdx, dGdx = polygon.dGdx, dRdx = polygon.dRdx;
+  const int32_t dBdy = polygon.dBdy, dGdy = polygon.dGdy, dRdy = polygon.dRdy;
+
+  // A span starts at the centre of pixel xs, dx = xs * 2^16 + c from the top vertex. Where dx
+  // cannot leave 32 bits (every x within 2^13 pixels of 0), dBdx * dx >> 16 is dBdx * xs plus
+  // (dBdx * c) >> 16 exactly, since the first part of the product is a whole multiple of 2^16: the
+  // second part, and the rounding bias, then go into the column's colour once.
+  const int32_t c = int32_t(0x8000 - int64_t(top.x));
+  bool near = true;
+  for (int i = 0; i < count; ++i) near &= v[i].x > -(1 << 29) && v[i].x < (1 << 29);
+  if (near) {
+    edgeB = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, c)), 0x8000);
+    edgeG = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, c)), 0x8000);
+    edgeR = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, c)), 0x8000);
+  }
 
   EdgeWalker left{tb.top, -1};
   EdgeWalker right{tb.top, +1};
-  const int32_t dBdx = polygon.dBdx, dGdx = polygon.dGdx, dRdx = polygon.dRdx;
-  const int32_t dBdy = polygon.dBdy, dGdy = polygon.dGdy, dRdy = polygon.dRdy;
   const SpanListRoutine drawSpans = polygon.spanList;
 
   SpanRow spans[kSpanListRows];
@@ -100,14 +113,20 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
       int32_t xs = int32_t(left.x >> 16);
       int32_t xe = int32_t(right.x >> 16);
       if (xs < xe) {
-        // From the top vertex to the centre of pixel xs.
-        int32_t dx = int32_t((left.x & ~int64_t(0xFFFF)) - top.x + 0x8000);
         SpanRow& span = spans[listed];
         span.dest = reinterpret_cast<uint32_t*>(row) + xs;
         span.count = xe - xs;
-        span.b = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, dx)), 0x8000);
-        span.g = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, dx)), 0x8000);
-        span.r = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, dx)), 0x8000);
+        if (near) {
+          span.b = wrapAdd(edgeB, int32_t(uint32_t(dBdx) * uint32_t(xs)));
+          span.g = wrapAdd(edgeG, int32_t(uint32_t(dGdx) * uint32_t(xs)));
+          span.r = wrapAdd(edgeR, int32_t(uint32_t(dRdx) * uint32_t(xs)));
+        } else {
+          // From the top vertex to the centre of pixel xs.
+          int32_t dx = int32_t((left.x & ~int64_t(0xFFFF)) - top.x + 0x8000);
+          span.b = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, dx)), 0x8000);
+          span.g = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, dx)), 0x8000);
+          span.r = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, dx)), 0x8000);
+        }
         if (++listed == kSpanListRows) {
           list.count = listed;
           drawSpans(list);
