@@ -58,43 +58,22 @@ inline void step8(Accumulators8& w) {
   w.high = _mm256_add_epi16(w.high, w.step8);
 }
 
-// After the eight-pixel steps fewer than eight are left: the next colours' low half holds the
-// first four, the high half the four after them.
-template <bool kAdd>
-inline void storeTail(uint32_t* dest, int32_t left, __m256i colours) {
-  __m128i c = _mm256_castsi256_si128(colours);
-  if (left >= 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(dest);
-    _mm_storeu_si128(p, kAdd ? _mm_adds_epu8(_mm_loadu_si128(p), c) : c);
-    c = _mm256_extracti128_si256(colours, 1);
-    dest += 4;
-    left -= 4;
-  }
-  if (left >= 2) {
-    __m128i* p = reinterpret_cast<__m128i*>(dest);
-    _mm_storel_epi64(p, kAdd ? _mm_adds_epu8(_mm_loadl_epi64(p), c) : c);
-    c = _mm_srli_si128(c, 8);
-    dest += 2;
-    left -= 2;
-  }
-  if (left >= 1) {
-    int32_t pixel;
-    __builtin_memcpy(&pixel, dest, 4);
-    __m128i out = kAdd ? _mm_adds_epu8(_mm_cvtsi32_si128(pixel), c) : c;
-    pixel = _mm_cvtsi128_si32(out);
-    __builtin_memcpy(dest, &pixel, 4);
-  }
-}
-
+// The last one to eight pixels go through a mask rather than down a branch for each length: spans
+// of a few pixels are the common case, and their lengths are too mixed to predict.
 template <bool kAdd>
 inline void drawSpan8(uint32_t* dest, int32_t left, Accumulators8 w) {
-  for (; left >= 8; left -= 8, dest += 8) {
+  for (; left > 8; left -= 8, dest += 8) {
     __m256i* p = reinterpret_cast<__m256i*>(dest);
     const __m256i c = colours8(w);
     _mm256_storeu_si256(p, kAdd ? _mm256_adds_epu8(_mm256_loadu_si256(p), c) : c);
     step8(w);
   }
-  if (left > 0) storeTail<kAdd>(dest, left, colours8(w));
+  int* p = reinterpret_cast<int*>(dest);
+  const __m256i mask =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256i c = colours8(w);
+  if (kAdd) c = _mm256_adds_epu8(_mm256_maskload_epi32(p, mask), c);
+  _mm256_maskstore_epi32(p, mask, c);
 }
 
 template <bool kAdd>
