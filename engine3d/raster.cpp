@@ -112,26 +112,27 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
     for (; run > 0; --run) {
       int32_t xs = int32_t(left.x >> 16);
       int32_t xe = int32_t(right.x >> 16);
-      if (xs < xe) {
-        SpanRow& span = spans[listed];
-        span.dest = reinterpret_cast<uint32_t*>(row) + xs;
-        span.count = xe - xs;
-        if (near) {
-          span.b = wrapAdd(edgeB, int32_t(uint32_t(dBdx) * uint32_t(xs)));
-          span.g = wrapAdd(edgeG, int32_t(uint32_t(dGdx) * uint32_t(xs)));
-          span.r = wrapAdd(edgeR, int32_t(uint32_t(dRdx) * uint32_t(xs)));
-        } else {
-          // From the top vertex to the centre of pixel xs.
-          int32_t dx = int32_t((left.x & ~int64_t(0xFFFF)) - top.x + 0x8000);
-          span.b = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, dx)), 0x8000);
-          span.g = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, dx)), 0x8000);
-          span.r = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, dx)), 0x8000);
-        }
-        if (++listed == kSpanListRows) {
-          list.count = listed;
-          drawSpans(list);
-          listed = 0;
-        }
+      // The row is written to the list either way and kept only when not empty: empty rows come
+      // at the thin ends of a polygon, too irregularly for a branch to guess.
+      SpanRow& span = spans[listed];
+      span.dest = reinterpret_cast<uint32_t*>(row) + xs;
+      span.count = xe - xs;
+      if (near) {
+        span.b = wrapAdd(edgeB, int32_t(uint32_t(dBdx) * uint32_t(xs)));
+        span.g = wrapAdd(edgeG, int32_t(uint32_t(dGdx) * uint32_t(xs)));
+        span.r = wrapAdd(edgeR, int32_t(uint32_t(dRdx) * uint32_t(xs)));
+      } else {
+        // From the top vertex to the centre of pixel xs.
+        int32_t dx = int32_t((left.x & ~int64_t(0xFFFF)) - top.x + 0x8000);
+        span.b = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, dx)), 0x8000);
+        span.g = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, dx)), 0x8000);
+        span.r = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, dx)), 0x8000);
+      }
+      listed += xs < xe;
+      if (listed == kSpanListRows) {
+        list.count = listed;
+        drawSpans(list);
+        listed = 0;
       }
       left.x += left.slope;
       right.x += right.slope;

@@ -139,8 +139,10 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     Vec3 n = normalised(transformPoint(normalToView, mesh.faceNormals[j]));
     float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y +
                    centroid.z * n.z;
-    if (facing >= 0) continue;
-    faceList[visible++] = {1 / centroid.z, &f, n};
+    // Written every time and kept only when facing the eye: front and back faces are too mixed in
+    // face order for a branch to guess well.
+    faceList[visible] = {1 / centroid.z, &f, n};
+    visible += !(facing >= 0);
   }
 
   if (sort) sortFaceList(faceList, faceScratch, visible, sortHistogram);
