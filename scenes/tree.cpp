@@ -17,6 +17,7 @@ constexpr float kTwoPi = 6.28318530717958647692f;
 Tree::~Tree() { std::free(nodes); }
 
 void Tree::build() {
+  if (branching < 2 || branching > kMaxTreeBranching) fatalError("a tree's branching is not 2..8");
   std::free(nodes);
   const double b = branching;
   nodeCount = static_cast<int32_t>((portablePow(b, depth + 1) - 1.0) / (b - 1.0));
@@ -31,31 +32,55 @@ void Tree::build() {
   grow(0, depth);
 }
 
-void Tree::grow(int32_t index, int32_t remaining) {
+namespace {
+
+// The turns every node of one regrowth shares: the twist's angle and each child's fan angle are the
+// same at every node, only the axes differ, so their sines and cosines are taken once.
+struct GrowTurns {
+  float twistSin, twistCos;
+  float fanSin[kMaxTreeBranching], fanCos[kMaxTreeBranching];
+  float length[kMaxTreeBranching];
+};
+
+void growFrom(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index, int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
     parent.leaf = 1;
     return;
   }
-  const int32_t b = branching;
-  const float step = spread * kTwoPi / static_cast<float>(b - 1);
-  // The twist turn depends only on the parent, so its siblings share one.
-  const Quat twistTurn = quatFromAxisAngle(parent.direction, twist * kTwoPi);
+  const Quat twistTurn = quatFromAxisHalfTurn(parent.direction, turns.twistSin, turns.twistCos);
   for (int32_t i = 0; i < b; ++i) {
     TreeNode& child = nodes[b * index + 1 + i];
-    const float offset = static_cast<float>(i - (b - 1) * 0.5);  // -0.5, 0.5 or -1, 0, 1
-    const float fan = offset * step * spread;                    // spread enters squared
-    const Quat q1 = quatFromAxisAngle(parent.axis, fan);
+    const Quat q1 = quatFromAxisHalfTurn(parent.axis, turns.fanSin[i], turns.fanCos[i]);
     Quat q2 = twistTurn;
     quatMultiplyInPlace(q2, q1);
     const Matrix34 m1 = quatToMatrix(q1);
     const Matrix34 m2 = quatToMatrix(q2);
-    const float length = (offset * lengthSpread / static_cast<float>(b - 1) + 1.0f) * lengthFactor;
-    child.direction = vec3Scale(transformPoint(m1, parent.direction), length);
+    child.direction = vec3Scale(transformPoint(m1, parent.direction), turns.length[i]);
     child.axis = transformPoint(m2, parent.axis);
     child.position = vec3Add(parent.position, parent.direction);
-    grow(b * index + 1 + i, remaining - 1);
+    growFrom(nodes, b, turns, b * index + 1 + i, remaining - 1);
   }
+}
+
+}  // namespace
+
+void Tree::grow(int32_t index, int32_t remaining) {
+  const int32_t b = branching;
+  GrowTurns turns;
+  // Halves as quatFromAxisAngle takes them.
+  const float twistHalf = twist * kTwoPi / 2;
+  turns.twistSin = portableSin(twistHalf);
+  turns.twistCos = portableCos(twistHalf);
+  const float step = spread * kTwoPi / static_cast<float>(b - 1);
+  for (int32_t i = 0; i < b; ++i) {
+    const float offset = static_cast<float>(i - (b - 1) * 0.5);  // -0.5, 0.5 or -1, 0, 1
+    const float fan = offset * step * spread;                    // spread enters squared
+    turns.fanSin[i] = portableSin(fan / 2);
+    turns.fanCos[i] = portableCos(fan / 2);
+    turns.length[i] = (offset * lengthSpread / static_cast<float>(b - 1) + 1.0f) * lengthFactor;
+  }
+  growFrom(nodes, b, turns, index, remaining);
 }
 
 void Tree::draw(Image* picture, const Camera& camera, uint32_t colour) const {

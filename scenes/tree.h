@@ -17,13 +17,15 @@ struct TreeNode {
   uint8_t leaf;    // nodes of the last level: computed, never drawn
 };
 
+constexpr int32_t kMaxTreeBranching = 8;
+
 // Owns its node array (null until built). Scenes keep trees as globals; not copyable.
 struct Tree {
   TreeNode* nodes = nullptr;
   int32_t nodeCount = 0;  // (B^(D+1) - 1) / (B - 1)
   Vec3 rootPosition{};
   int32_t depth = 0;          // D, branching levels below the trunk
-  int32_t branching = 2;      // B, children per node, at least 2
+  int32_t branching = 2;      // B, children per node, 2..kMaxTreeBranching
   float lengthSpread = 0.0f;  // how much sibling lengths differ
   float lengthFactor = 0.0f;  // child length relative to its parent
   float spread = 0.0f;        // fan width; the fan angle grows with its square
