@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Everything below is IEEE double arithmetic with one rounding per operation (the build forbids
 // fused multiply-add contraction and fast math), plus integer arithmetic on the bit patterns, so
 // each function is the same sequence of correctly rounded operations on every machine. The
@@ -573,6 +577,41 @@ float portablePow20(float x) {
   if (low == high) return static_cast<float>(p20);
   return static_cast<float>(portablePow(d, 20.0));
 }
+
+#if defined(__SSE2__)
+namespace {
+
+__m128d pow20Of(__m128d d) {
+  __m128d p2 = _mm_mul_pd(d, d), p4 = _mm_mul_pd(p2, p2), p5 = _mm_mul_pd(p4, d);
+  __m128d p10 = _mm_mul_pd(p5, p5);
+  return _mm_mul_pd(p10, p10);
+}
+
+// Lanes 0 and 1 from low, 2 and 3 from high, each rounded to float once.
+__m128 floats(__m128d low, __m128d high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+
+}  // namespace
+
+__m128 portablePow20Lanes(__m128 x) {
+  constexpr double kBand = 0x1p-45;
+  const __m128d below = _mm_set1_pd(1.0 - kBand), above = _mm_set1_pd(1.0 + kBand);
+  const __m128d a = pow20Of(_mm_cvtps_pd(x)), b = pow20Of(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
+  const __m128 low = floats(_mm_mul_pd(a, below), _mm_mul_pd(b, below));
+  const __m128 high = floats(_mm_mul_pd(a, above), _mm_mul_pd(b, above));
+  __m128 result = floats(a, b);
+  // A lane whose power is in doubt (or NaN) takes the scalar form's general power.
+  const int doubtful = _mm_movemask_ps(_mm_cmpneq_ps(low, high));
+  if (doubtful != 0) {
+    alignas(16) float in[4], out[4];
+    _mm_store_ps(in, x);
+    _mm_store_ps(out, result);
+    for (int k = 0; k < 4; ++k)
+      if ((doubtful >> k) & 1) out[k] = portablePow20(in[k]);
+    result = _mm_load_ps(out);
+  }
+  return result;
+}
+#endif
 
 float portableSin(float x) { return static_cast<float>(portableSin(static_cast<double>(x))); }
 float portableCos(float x) { return static_cast<float>(portableCos(static_cast<double>(x))); }

@@ -25,3 +25,9 @@ float portablePow(float x, float y);
 // x^20, the same float as portablePow(x, 20.0f) for every x, in a few products: the renderer's
 // specular term asks for it at every lit corner.
 float portablePow20(float x);
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+// portablePow20 of each of four lanes, the same products in the same order in every lane.
+__m128 portablePow20Lanes(__m128 x);
+#endif

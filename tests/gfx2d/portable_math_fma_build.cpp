@@ -5,4 +5,5 @@
 #define portableExp fmaBuildExp
 #define portablePow fmaBuildPow
 #define portablePow20 fmaBuildPow20
+#define portablePow20Lanes fmaBuildPow20Lanes
 #include "gfx2d/portable_math.cpp"

@@ -284,6 +284,19 @@ TEST(PortableMath, Pow20IsPortablePowsFloat) {
       ASSERT_EQ(bitsOf(actual), bitsOf(expected)) << std::hexfloat << x;
     }
   }
+#if defined(__SSE2__)
+  // The lanes form against the scalar one, each input in every lane position among the others.
+  while (inputs.size() % 4 != 0) inputs.push_back(1.5f);
+  for (size_t shift = 0; shift < 4; ++shift) {
+    for (size_t i = 0; i < inputs.size(); i += 4) {
+      alignas(16) float in[4], out[4];
+      for (size_t k = 0; k < 4; ++k) in[k] = inputs[(i + k + shift) % inputs.size()];
+      _mm_store_ps(out, portablePow20Lanes(_mm_load_ps(in)));
+      for (size_t k = 0; k < 4; ++k)
+        ASSERT_EQ(bitsOf(out[k]), bitsOf(portablePow20(in[k]))) << std::hexfloat << in[k];
+    }
+  }
+#endif
 }
 
 // Same bits, or both NaN, or (for finite results away from the special cases) one ulp apart.
