@@ -31,6 +31,23 @@ float smoothNoise(float x) {
   return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
 }
 
+#if defined(__SSE2__)
+void smoothNoise4(const float x[4], float out[4]) {
+  int32_t a[4];
+  alignas(16) double phase[4], cosine[4];
+  for (int i = 0; i < 4; ++i) {
+    a[i] = int32_t(x[i]);
+    phase[i] = (x[i] - a[i]) * M_PI;
+  }
+  _mm_store_pd(cosine, portableCosLanes(_mm_load_pd(phase)));
+  _mm_store_pd(cosine + 2, portableCosLanes(_mm_load_pd(phase + 2)));
+  for (int i = 0; i < 4; ++i) {
+    float t = float(0.5 - 0.5 * cosine[i]);
+    out[i] = float(noiseHash(a[i]) * (1 - t) + float(noiseHash(a[i] + 1) * t));
+  }
+}
+#endif
+
 void noiseRowScalar(uint32_t* row, int32_t w, int32_t mul, int32_t add) {
   for (int32_t i = 0; i < w; ++i) row[i] = pixel::scaleAdd(row[i], mul, add);
 }
@@ -51,10 +68,15 @@ void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_
     int32_t row = y + i;
     if (row < 0 || row >= image->height) continue;
     double u = i * 0.3;
-    float z1 = smoothNoise(float(u + float(phase * 10)));
-    float z2 = smoothNoise(float(100000 - phase * 10.1 + u));
-    float z3 = smoothNoise(float(phase * 10.2 + u + 44320));
-    float z4 = smoothNoise(float(150000 - phase * 10.3 + u));
+    const float at[4] = {float(u + float(phase * 10)), float(100000 - phase * 10.1 + u),
+                         float(phase * 10.2 + u + 44320), float(150000 - phase * 10.3 + u)};
+    float z[4];
+#if defined(__SSE2__)
+    smoothNoise4(at, z);
+#else
+    for (int k = 0; k < 4; ++k) z[k] = smoothNoise(at[k]);
+#endif
+    const float z1 = z[0], z2 = z[1], z3 = z[2], z4 = z[3];
     int32_t a = (int32_t(z1 * 63 + 127) * int32_t(z2 * 63 + 127)) >> 8;
     int32_t add = int32_t(((a * a) >> 8) * strength);
     int32_t b = (int32_t(z3 * 63 + 190) * int32_t(z4 * 63 + 190)) >> 8;

@@ -6,4 +6,5 @@
 #define portablePow fmaBuildPow
 #define portablePow20 fmaBuildPow20
 #define portablePow20Lanes fmaBuildPow20Lanes
+#define portableCosLanes fmaBuildCosLanes
 #include "gfx2d/portable_math.cpp"
