@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "gfx2d/colour.h"
-#include "gfx2d/portable_math.h"
+#include "base/colour.h"
+#include "base/portable_math.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,8 +33,7 @@ void lightCornersScalar(const VertexTerms* const corners[3], const Vec3& n,
     const Vec3& L = corners[i]->fromLight;
     float d = -vec3Dot(L, n);
     if (d < 0) d = 0;
-    Vec3 R{L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z};
-    vec3DivideBy(R, vec3Length(R));
+    Vec3 R = vec3Normalised({L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z});
     float s = -vec3Dot(R, corners[i]->fromEye);
     if (s < 0) s = 0;
     float S = portablePow20(s);

@@ -10,7 +10,7 @@
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
 #include "engine3d/vertex_terms.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 // Working storage, made once and reused by every call; nothing survives a call except the span
 // routine selection.
@@ -24,7 +24,6 @@ static SpanListRoutine selectedSpans = nullptr;  // none chosen yet: write
 
 namespace {
 
-Vec3 normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
 
 ScreenPoint project(const ClipVertex& v, const Camera& camera) {
   float inverseZ = 1 / v.z;
@@ -103,7 +102,7 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     const Vec3& B = viewVertices[f.b];
     const Vec3& C = viewVertices[f.c];
     Vec3 centroid = vec3Scale(vec3Add(vec3Add(A, B), C), 0.33333f);
-    Vec3 n = normalised(transformPoint(normalToView, mesh.faceNormals[j]));
+    Vec3 n = vec3Normalised(transformPoint(normalToView, mesh.faceNormals[j]));
     float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y +
                    centroid.z * n.z;
     // Written every time and kept only when facing the eye: front and back faces are too mixed in

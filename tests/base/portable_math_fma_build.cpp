@@ -7,4 +7,4 @@
 #define portablePow20 fmaBuildPow20
 #define portablePow20Lanes fmaBuildPow20Lanes
 #define portableCosLanes fmaBuildCosLanes
-#include "gfx2d/portable_math.cpp"
+#include "base/portable_math.cpp"
