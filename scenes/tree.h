@@ -42,8 +42,10 @@ struct Tree {
   // vertical trunk of whole length 15..24 (one rand() draw) and grows the rest.
   void build();
   // Recomputes the subtree below node index from that node, with the current spread, twist,
-  // lengthSpread and lengthFactor. grow(0, depth) regrows all but the trunk.
-  void grow(int32_t index, int32_t remaining);
+  // lengthSpread and lengthFactor. grow(0, depth) regrows all but the trunk. A node's children are
+  // worked out side by side in SIMD lanes where the machine has them, with the same bits as the
+  // plain form, which plain asks for.
+  void grow(int32_t index, int32_t remaining, bool plain = false);
   // Draws every non-leaf segment as a two-pixel line, projected through camera with no near-plane
   // test, in node order.
   void draw(Image* picture, const Camera& camera, uint32_t colour) const;
