@@ -24,7 +24,7 @@ constexpr uint32_t kLeadInMilliseconds = 2000;
 
 }  // namespace
 
-// They draw text with the font, and two of them share the C library's random sequence, so the
+// They draw text with the font, and two of them share one random sequence (setupRandom), so the
 // order fixes what they make.
 void setUpScenes() {
   setupTitle();

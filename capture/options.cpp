@@ -23,6 +23,8 @@ const char kUsage[] =
     "  --scale N     nearest-neighbour upscaling of written frames, 1 to 8 (3 gives 1920 x 1440)\n"
     "  --irregular-clock SEED  frame steps of a slow or busy machine instead of --fps: seeded random\n"
     "                steps from 0.1 ms to 250 ms and a few stalls of seconds (PNG and WAV only)\n"
+    "  --kernels L   the pixel kernels: scalar, sse2 or auto (the best this processor runs, the\n"
+    "                default); every level draws the same frames\n"
     "  --help        this text\n"
     "\n"
     "Frames before --from are rendered but not written, so every frame looks as it does in the demo.\n"
@@ -82,11 +84,12 @@ int64_t firstFrameAtOrAfter(double t, int fps) {
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, char* error,
                          int errorSize) {
   CaptureOptions o{};
-  constexpr int kOptions = 9;
+  constexpr int kOptions = 10;
   bool seen[kOptions] = {};
   static const char* const kNames[kOptions] = {"--fps",   "--from",  "--to",
                                                "--png",   "--wav",   "--video",
-                                               "--scale", "--help",  "--irregular-clock"};
+                                               "--scale", "--help",  "--irregular-clock",
+                                               "--kernels"};
   error[0] = '\0';
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -167,6 +170,14 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
         o.irregularSeed = static_cast<uint64_t>(seed);
         break;
       }
+      case 9:
+        if (!kernelLevelFromOption(value, &o.kernels)) {
+          fail(error, errorSize,
+               "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"%s\"",
+               value);
+          return false;
+        }
+        break;
     }
   }
   if (o.help) {

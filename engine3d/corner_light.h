@@ -30,6 +30,6 @@ void lightCornersScalar(const VertexTerms* const corners[3], const Vec3& n,
 void lightCornersSse2(const VertexTerms* const corners[3], const Vec3& n,
                       const ChannelColour& diffuse, const ChannelColour& specular, LitCorners* out);
 #endif
-// The SSE2 form where the machine has it.
+// The SSE2 form from the SSE2 kernel level up (base/kernel_level.h).
 void lightCorners(const VertexTerms* const corners[3], const Vec3& n, const ChannelColour& diffuse,
                   const ChannelColour& specular, LitCorners* out);

@@ -68,8 +68,8 @@ static VertexTerms viewVertexTerms[kMaxRenderVertices];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
-  if (mode == kBlendWrite || selectedSpans == nullptr) selectedSpans = fastestSpanListWrite();
-  if (mode == kBlendAdd) selectedSpans = fastestSpanListAdd();
+  if (mode == kBlendWrite || selectedSpans == nullptr) selectedSpans = spanListWriteKernel();
+  if (mode == kBlendAdd) selectedSpans = spanListAddKernel();
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
 #ifndef NDEBUG

@@ -32,17 +32,15 @@ using SpanListRoutine = void (*)(const SpanList& list);
 // truncated to 16 bits, wrapping; the pixel byte is the accumulator's top byte. Values leaving
 // 0..255 wrap, they are not clamped.
 // spanWrite stores 0x00RRGGBB; spanAdd adds each byte with saturation at 255 (byte 3 keeps its
-// value). Both use the SIMD form where the machine has one; results equal the scalar forms.
-void spanWrite(const SpanState& span);
-void spanAdd(const SpanState& span);
+// value). Every form gives the scalar form's bytes.
+// The form of each for the kernel level in force (base/kernel_level.h).
+SpanRoutine spanWriteKernel();
+SpanRoutine spanAddKernel();
 
-// The fastest form of each that this processor runs (AVX2 where it has it), chosen once.
-SpanRoutine fastestSpanWrite();
-SpanRoutine fastestSpanAdd();
-
-// Every row of the list as the span routine of the same name would draw it, in order.
-SpanListRoutine fastestSpanListWrite();
-SpanListRoutine fastestSpanListAdd();
+// Every row of the list as the span routine of the same name would draw it, in order; the forms for
+// the kernel level in force.
+SpanListRoutine spanListWriteKernel();
+SpanListRoutine spanListAddKernel();
 void spanListWriteScalar(const SpanList& list);
 void spanListAddScalar(const SpanList& list);
 #if defined(__SSE2__)
@@ -65,5 +63,4 @@ void spanAddSse2(const SpanState& span);
 // Only to be called where the processor has AVX2.
 void spanWriteAvx2(const SpanState& span);
 void spanAddAvx2(const SpanState& span);
-bool spansHaveAvx2();
 #endif

@@ -6,6 +6,7 @@
 
 #include "gfx2d/kernels.h"
 #include "gfx2d/pixel_ops.h"
+#include "base/kernel_level.h"
 #include "base/portable_math.h"
 
 static uint32_t noiseCounter = 0;
@@ -72,10 +73,13 @@ void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_
                          float(phase * 10.2 + u + 44320), float(150000 - phase * 10.3 + u)};
     float z[4];
 #if defined(__SSE2__)
-    smoothNoise4(at, z);
-#else
-    for (int k = 0; k < 4; ++k) z[k] = smoothNoise(at[k]);
+    if (kernelLevel() >= KernelLevel::Sse2) {
+      smoothNoise4(at, z);
+    } else
 #endif
+    {
+      for (int k = 0; k < 4; ++k) z[k] = smoothNoise(at[k]);
+    }
     const float z1 = z[0], z2 = z[1], z3 = z[2], z4 = z[3];
     int32_t a = (int32_t(z1 * 63 + 127) * int32_t(z2 * 63 + 127)) >> 8;
     int32_t add = int32_t(((a * a) >> 8) * strength);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/kernel_level.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -55,6 +57,11 @@ void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t ds
 // in both surfaces go as one block, as the picture into a surface of its own width does.
 void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
               int32_t h) {
+  // The plain form at the scalar level; above it the C library's copy, which is the same bytes.
+  if (kernelLevel() == KernelLevel::Scalar) {
+    copyRectScalar(src, srcPitch, dst, dstPitch, w, h);
+    return;
+  }
   const size_t rowBytes = size_t(w) * 4;
   if (srcPitch == dstPitch && size_t(srcPitch) == rowBytes) {
     std::memcpy(dst, src, rowBytes * size_t(h));

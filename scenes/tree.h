@@ -39,12 +39,12 @@ struct Tree {
   ~Tree();
 
   // Frees any old node array, allocates nodeCount nodes from depth and branching, makes a
-  // vertical trunk of whole length 15..24 (one rand() draw) and grows the rest.
+  // vertical trunk of whole length 15..24 (one setupRandom draw) and grows the rest.
   void build();
   // Recomputes the subtree below node index from that node, with the current spread, twist,
   // lengthSpread and lengthFactor. grow(0, depth) regrows all but the trunk. A node's children are
   // worked out side by side in SIMD lanes where the machine has them, with the same bits as the
-  // plain form, which plain asks for.
+  // plain form, which plain or the scalar kernel level (base/kernel_level.h) asks for.
   void grow(int32_t index, int32_t remaining, bool plain = false);
   // Draws every non-leaf segment as a two-pixel line, projected through camera with no near-plane
   // test, in node order.

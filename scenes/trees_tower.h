@@ -25,7 +25,7 @@ struct TreeLevels {
 };
 
 // Builds the slab, the story images (with the global font) and the six trees. Runs last of the
-// scene set-ups: it draws two rand() values per tree after the cloud floor's, and the first 24
+// scene set-ups: it draws two setupRandom values per tree after the cloud floor's, and the first 24
 // values of the noise counter.
 void setupTreeScene();
 // Timeline rows 10..12, variants 0..2.

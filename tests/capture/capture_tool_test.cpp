@@ -76,7 +76,8 @@ TEST(CaptureTool, HelpListsTheOptions) {
   std::ifstream in(out);
   std::stringstream text;
   text << in.rdbuf();
-  for (const char* option : {"--fps", "--from", "--to", "--png", "--wav", "--video", "--scale"}) {
+  for (const char* option :
+       {"--fps", "--from", "--to", "--png", "--wav", "--video", "--scale", "--kernels"}) {
     EXPECT_NE(text.str().find(option), std::string::npos) << option;
   }
 }

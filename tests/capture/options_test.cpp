@@ -54,6 +54,9 @@ TEST(CaptureOptions, ReadsEveryOptionInBothSpellings) {
   ASSERT_TRUE(irregular.ok) << irregular.error;
   EXPECT_TRUE(irregular.options.irregular);
   EXPECT_EQ(irregular.options.irregularSeed, 7u);
+  EXPECT_EQ(parse({}).options.kernels, bestKernelLevel());
+  EXPECT_EQ(parse({"--kernels", "scalar"}).options.kernels, KernelLevel::Scalar);
+  EXPECT_EQ(parse({"--kernels=auto"}).options.kernels, bestKernelLevel());
 }
 
 TEST(CaptureOptions, HelpWinsOverEverythingElseThatParses) {
@@ -97,6 +100,9 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--irregular-clock", "-1"}, "--irregular-clock needs a whole number seed"},
       {{"--irregular-clock", "1", "--fps", "30"}, "--irregular-clock does not go with --fps"},
       {{"--irregular-clock", "1", "--video", "a.mkv"}, "--irregular-clock does not go with --video"},
+      {{"--kernels", "mmx"},
+       "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"mmx\""},
+      {{"--kernels", "scalar", "--kernels", "auto"}, "--kernels is given twice"},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.args);

@@ -1,4 +1,5 @@
-// Span routines: the 8.8 accumulators, saturation, and the SIMD forms against the scalar ones.
+// Span routines: the 8.8 accumulators, saturation, the SIMD forms against the scalar ones, and the
+// form each kernel level picks.
 #include "engine3d/spans.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "base/kernel_level.h"
 
 namespace {
 
@@ -135,12 +138,34 @@ TEST(Spans, Sse2MatchesScalar) {
 
 #if defined(__x86_64__) && defined(__SSE2__)
 TEST(Spans, Avx2MatchesScalar) {
-  if (!spansHaveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  if (bestKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
   expectMatchesScalar(spanWriteAvx2, spanAddAvx2);
   expectListMatchesScalar(spanListWriteAvx2, spanListAddAvx2);
-  EXPECT_EQ(fastestSpanWrite(), &spanWriteAvx2);
-  EXPECT_EQ(fastestSpanAdd(), &spanAddAvx2);
-  EXPECT_EQ(fastestSpanListWrite(), &spanListWriteAvx2);
-  EXPECT_EQ(fastestSpanListAdd(), &spanListAddAvx2);
 }
 #endif
+
+// The renderer takes its span list routines from the kernel level, so a forced level must reach
+// them.
+TEST(Spans, KernelLevelPicksTheForm) {
+  struct Form {
+    KernelLevel level;
+    SpanRoutine write, add;
+    SpanListRoutine listWrite, listAdd;
+  } forms[] = {
+    {KernelLevel::Scalar, spanWriteScalar, spanAddScalar, spanListWriteScalar, spanListAddScalar},
+#if defined(__SSE2__)
+    {KernelLevel::Sse2, spanWriteSse2, spanAddSse2, spanListWriteSse2, spanListAddSse2},
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+    {KernelLevel::Avx2, spanWriteAvx2, spanAddAvx2, spanListWriteAvx2, spanListAddAvx2},
+#endif
+  };
+  for (const Form& form : forms) {
+    if (!forceKernelLevel(form.level)) continue;
+    EXPECT_EQ(spanWriteKernel(), form.write) << kernelLevelName(form.level);
+    EXPECT_EQ(spanAddKernel(), form.add) << kernelLevelName(form.level);
+    EXPECT_EQ(spanListWriteKernel(), form.listWrite) << kernelLevelName(form.level);
+    EXPECT_EQ(spanListAddKernel(), form.listAdd) << kernelLevelName(form.level);
+  }
+  EXPECT_TRUE(forceKernelLevel(bestKernelLevel()));
+}
