@@ -8,6 +8,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "capture/output_file.h"
+
 namespace {
 
 const char kUsage[] =
@@ -34,8 +36,12 @@ void fail(char* error, int errorSize, const char* format, const char* a, const c
   std::snprintf(error, static_cast<size_t>(errorSize), format, a, b);
 }
 
+// Digits only: strtol alone would also take leading blanks and a sign.
 bool parseWhole(const char* text, int low, int high, int* out) {
   if (text[0] == '\0') return false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+  }
   char* end = nullptr;
   errno = 0;
   long value = std::strtol(text, &end, 10);
@@ -91,6 +97,13 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
                                                "--scale", "--help",  "--irregular-clock",
                                                "--kernels"};
   error[0] = '\0';
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      *options = CaptureOptions{};
+      options->help = true;
+      return true;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // Both "--fps 30" and "--fps=30".
@@ -187,7 +200,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
   if (o.videoPath) {
     o.videoKind = videoKindFromPath(o.videoPath);
     if (o.videoKind == VideoKind::None) {
-      fail(error, errorSize, "--video %s: unknown extension (use .mp4 or .mkv)", o.videoPath);
+      formatPathMessage(error, static_cast<size_t>(errorSize), "--video", o.videoPath,
+                        "unknown extension (use .mp4 or .mkv)");
       return false;
     }
   }

@@ -59,10 +59,19 @@ TEST(CaptureOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(parse({"--kernels=auto"}).options.kernels, bestKernelLevel());
 }
 
-TEST(CaptureOptions, HelpWinsOverEverythingElseThatParses) {
-  Parsed p = parse({"--fps", "30", "--help"});
-  ASSERT_TRUE(p.ok);
-  EXPECT_TRUE(p.options.help);
+TEST(CaptureOptions, HelpWinsOverEverythingElse) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--fps", "30", "--help"},
+      {"--fps", "abc", "--help"},
+      {"--speed", "2", "--help"},
+      {"--help", "--video", "out.avi"},
+      {"--from", "3", "--to", "2", "--help"},
+  };
+  for (const auto& args : cases) {
+    Parsed p = parse(args);
+    EXPECT_TRUE(p.ok) << args[0] << " " << args[1] << ": " << p.error;
+    EXPECT_TRUE(p.options.help) << args[0] << " " << args[1];
+  }
   EXPECT_NE(std::string(captureUsage()).find("--video FILE"), std::string::npos);
 }
 
@@ -71,6 +80,7 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
     std::vector<const char*> args;
     const char* message;
   };
+  const std::string longPath = "/" + std::string(600, 'd') + "/out.avi";
   const Case cases[] = {
       {{"--fps", "abc"}, "--fps needs a whole number from 1 to 1000, not \"abc\""},
       {{"--fps", "0"}, "--fps needs a whole number"},
@@ -78,6 +88,11 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--fps", "60.5"}, "--fps needs a whole number"},
       {{"--fps", ""}, "--fps needs a whole number"},
       {{"--fps", "99999999999999999999"}, "--fps needs a whole number"},
+      {{"--fps", " 30"}, "--fps needs a whole number from 1 to 1000, not \" 30\""},
+      {{"--fps", "+30"}, "--fps needs a whole number"},
+      {{"--fps", "30 "}, "--fps needs a whole number"},
+      {{"--scale", "+2"}, "--scale needs a whole number"},
+      {{"--irregular-clock", " 7"}, "--irregular-clock needs a whole number seed"},
       {{"--scale", "0"}, "--scale needs a whole number from 1 to 8, not \"0\""},
       {{"--scale", "9"}, "--scale needs a whole number"},
       {{"--from", "-1"}, "--from needs a song time in seconds (0 or more), not \"-1\""},
@@ -90,6 +105,9 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--fps", "1", "--from", "0.2", "--to", "0.5"}, "no frame lies between --from 0.2 and --to 0.5 at 1 fps"},
       {{"--video", "out.avi"}, "--video out.avi: unknown extension (use .mp4 or .mkv)"},
       {{"--video", "mp4"}, "unknown extension"},
+      // The reason stays however long the path.
+      {{"--video", longPath.c_str()},
+       "/out.avi: unknown extension (use .mp4 or .mkv)"},
       {{"--png", ""}, "--png needs a path"},
       {{"--wav"}, "--wav needs a value"},
       {{"--fps", "30", "--fps", "30"}, "--fps is given twice"},
