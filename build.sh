@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
 #   ./build.sh play   build and play the demo (on a machine with no display it says so)
-#   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan
+#   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
+#                     the Windows build under Wine
+#   ./build.sh windows   build dist/windows/velmora.exe
 set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# install_packages [LIST]: the packages of LIST (default tools/debian-packages.txt) that are missing.
 install_packages() {
   local missing=() p
-  for p in $(grep -v '^#' tools/debian-packages.txt); do
+  for p in $(grep -v '^#' "${1:-tools/debian-packages.txt}"); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -30,6 +33,34 @@ configure_and_build() {
 run_tests() {
   local dir=$1
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
+}
+
+# Windows: velmora.exe cross-compiled with mingw-w64 over SDL2 and libopenmpt, which are built from
+# Debian's source packages once per version into a cache outside the checkout; then its checks
+# under Wine: what the file holds, the real window, and frames and sound against Linux's.
+windows_build() {
+  install_packages tools/windows/debian-packages.txt
+  local prefixes
+  prefixes=$(tools/windows/build-libraries.sh "$jobs")
+  # The demo and its check program only: the capture tool, the tools and the benchmarks need
+  # libraries that are not built for Windows.
+  configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-toolchain.cmake" -DVELMORA_MINGW_PREFIXES="$prefixes" \
+    -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF
+  mkdir -p dist/windows
+  x86_64-w64-mingw32-strip -o dist/windows/velmora.exe build-windows/velmora.exe
+  echo "wrote dist/windows/velmora.exe"
+}
+
+windows_test() {
+  windows_build
+  local prefix
+  prefix=$(tools/windows/wine-prefix.sh)
+  tests/windows/executable.sh dist/windows/velmora.exe
+  WINEPREFIX=$prefix tests/windows/wine_window.sh dist/windows/velmora.exe
+  cmake --build build -j "$jobs" --target demo_sums
+  WINEPREFIX=$prefix tests/windows/same_frames_and_sound.sh build/tests/demo/demo_sums \
+    build-windows/tests/demo/demo_sums.exe
 }
 
 case "${1:-}" in
@@ -55,9 +86,13 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       run_tests build-sanitize
+    windows_test
+    ;;
+  windows)
+    windows_build
     ;;
   *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|windows" >&2
     exit 2
     ;;
 esac

@@ -11,6 +11,9 @@
 
 static uint32_t noiseCounter = 0;
 
+// M_PI's value; <cmath> does not define M_PI in strict C++17 on every C library (mingw's).
+constexpr double kPi = 3.14159265358979323846;
+
 float clamp01(float x) {
   if (x < 0) return 0;
   if (x > 1) return 1;
@@ -28,7 +31,7 @@ double noiseNext() { return noiseHash(int32_t(noiseCounter++)); }
 
 float smoothNoise(float x) {
   int32_t a = int32_t(x);
-  float t = float(0.5 - 0.5 * portableCos((x - a) * M_PI));
+  float t = float(0.5 - 0.5 * portableCos((x - a) * kPi));
   return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
 }
 
