@@ -29,10 +29,23 @@ double noiseHash(int32_t n) {
 
 double noiseNext() { return noiseHash(int32_t(noiseCounter++)); }
 
+namespace {
+
+// The cosine's argument for x in the cell from a = trunc(x), and the blend of the cell's two
+// lattice values by that cosine: smoothNoise in two halves, so that the cosines can be taken in
+// lanes between them.
+inline double cellPhase(float x, int32_t a) { return (x - a) * kPi; }
+
+inline float cellBlend(int32_t a, double cosine) {
+  float t = float(0.5 - 0.5 * cosine);
+  return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
+}
+
+}  // namespace
+
 float smoothNoise(float x) {
   int32_t a = int32_t(x);
-  float t = float(0.5 - 0.5 * portableCos((x - a) * kPi));
-  return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
+  return cellBlend(a, portableCos(cellPhase(x, a)));
 }
 
 #if defined(__SSE2__)
@@ -41,14 +54,11 @@ void smoothNoise4(const float x[4], float out[4]) {
   alignas(16) double phase[4], cosine[4];
   for (int i = 0; i < 4; ++i) {
     a[i] = int32_t(x[i]);
-    phase[i] = (x[i] - a[i]) * M_PI;
+    phase[i] = cellPhase(x[i], a[i]);
   }
   _mm_store_pd(cosine, portableCosLanes(_mm_load_pd(phase)));
   _mm_store_pd(cosine + 2, portableCosLanes(_mm_load_pd(phase + 2)));
-  for (int i = 0; i < 4; ++i) {
-    float t = float(0.5 - 0.5 * cosine[i]);
-    out[i] = float(noiseHash(a[i]) * (1 - t) + float(noiseHash(a[i] + 1) * t));
-  }
+  for (int i = 0; i < 4; ++i) out[i] = cellBlend(a[i], cosine[i]);
 }
 #endif
 
