@@ -588,7 +588,9 @@ __m128d pow20Of(__m128d d) {
 }
 
 // Lanes 0 and 1 from low, 2 and 3 from high, each rounded to float once.
-__m128 floats(__m128d low, __m128d high) { return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)); }
+__m128 floats(__m128d low, __m128d high) {
+  return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
 
 // The double-double helpers, the reduction and the kernels above, lane by lane, each operation
 // the same as there.

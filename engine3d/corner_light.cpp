@@ -56,7 +56,9 @@ inline __m128 dot(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 
 }
 
 // 0 where the lane is below 0, the lane itself otherwise (NaN and -0 stay).
-inline __m128 zeroBelowZero(__m128 v) { return _mm_andnot_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), v); }
+inline __m128 zeroBelowZero(__m128 v) {
+  return _mm_andnot_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), v);
+}
 
 // clampChannel in each lane.
 inline __m128 clampLanes(__m128 c) {
@@ -69,7 +71,8 @@ inline __m128 clampLanes(__m128 c) {
 }  // namespace
 
 void lightCornersSse2(const VertexTerms* const corners[3], const Vec3& n,
-                      const ChannelColour& diffuse, const ChannelColour& specular, LitCorners* out) {
+                      const ChannelColour& diffuse, const ChannelColour& specular,
+                      LitCorners* out) {
   const VertexTerms &a = *corners[0], &b = *corners[1], &c = *corners[2];
   // Lane 3 repeats corner 2 and is dropped.
   const __m128 Lx = _mm_setr_ps(a.fromLight.x, b.fromLight.x, c.fromLight.x, c.fromLight.x);
@@ -94,7 +97,8 @@ void lightCornersSse2(const VertexTerms* const corners[3], const Vec3& n,
   const __m128 S = portablePow20Lanes(s);
 
   auto channel = [&](float spec, float diff) {
-    return clampLanes(_mm_add_ps(_mm_mul_ps(S, _mm_set1_ps(spec)), _mm_mul_ps(d, _mm_set1_ps(diff))));
+    return clampLanes(
+        _mm_add_ps(_mm_mul_ps(S, _mm_set1_ps(spec)), _mm_mul_ps(d, _mm_set1_ps(diff))));
   };
   const __m128 r = channel(specular.r, diffuse.r);
   const __m128 g = channel(specular.g, diffuse.g);

@@ -34,6 +34,7 @@ struct TopBottom {
 TopBottom findTopBottom(const RasterVertex* vertices, int count);
 
 // Fills the polygon's count (3..8) vertices, handing its non-empty spans to its span list routine
-// top to bottom, a list of up to kSpanListRows at a time. Rows and columns are sampled at pixel centres. Vertices must lie inside the target:
-// nothing is clipped. Only polygons whose vertex order runs clockwise on screen (y down) draw.
+// top to bottom, a list of up to kSpanListRows at a time. Rows and columns are sampled at pixel
+// centres. Vertices must lie inside the target: nothing is clipped. Only polygons whose vertex
+// order runs clockwise on screen (y down) draw.
 void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch);

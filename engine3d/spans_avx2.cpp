@@ -22,8 +22,8 @@ inline long long pixelLanes(int32_t b, int32_t g, int32_t r) {
                                 uint64_t(uint16_t(r >> 8)) << 32);
 }
 
-// What a span's first eight pixels add to its start colour, and the step of eight, from the per-pixel
-// steps: a polygon's spans all share them.
+// What a span's first eight pixels add to its start colour, and the step of eight, from the
+// per-pixel steps: a polygon's spans all share them.
 struct Offsets8 {
   __m256i low, high, step8;
 };
@@ -91,7 +91,9 @@ void spanWriteAvx2(const SpanState& span) {
   drawSpan8<false>(span.dest, span.count, accumulators8(span));
 }
 
-void spanAddAvx2(const SpanState& span) { drawSpan8<true>(span.dest, span.count, accumulators8(span)); }
+void spanAddAvx2(const SpanState& span) {
+  drawSpan8<true>(span.dest, span.count, accumulators8(span));
+}
 
 void spanListWriteAvx2(const SpanList& list) { drawList8<false>(list); }
 void spanListAddAvx2(const SpanList& list) { drawList8<true>(list); }

@@ -53,8 +53,8 @@ void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t ds
 }
 #endif
 
-// The C library's copy picks the best moves for the machine and the size: rows that follow each other
-// in both surfaces go as one block, as the picture into a surface of its own width does.
+// The C library's copy picks the best moves for the machine and the size: rows that follow each
+// other in both surfaces go as one block, as the picture into a surface of its own width does.
 void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
               int32_t h) {
   // The plain form at the scalar level; above it the C library's copy, which is the same bytes.

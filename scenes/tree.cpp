@@ -48,7 +48,8 @@ struct GrowTurns {
   float length[kMaxTreeBranching];
 };
 
-void growFrom(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index, int32_t remaining) {
+void growFrom(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index,
+              int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
     parent.leaf = 1;

@@ -60,7 +60,8 @@ TEST(CornerLight, Sse2MatchesScalar) {
   for (size_t i = 0; i + 3 <= terms.size(); ++i) {
     const VertexTerms* corners[3] = {&terms[i], &terms[i + 1], &terms[i + 2]};
     const Vec3 n = i % 5 == 0 ? Vec3{0, 0, -1} : direction();
-    const ChannelColour diffuse = channels(colours[i % 5]), specular = channels(colours[(i / 5) % 5]);
+    const ChannelColour diffuse = channels(colours[i % 5]);
+    const ChannelColour specular = channels(colours[(i / 5) % 5]);
     LitCorners plain, simd;
     lightCornersScalar(corners, n, diffuse, specular, &plain);
     lightCornersSse2(corners, n, diffuse, specular, &simd);

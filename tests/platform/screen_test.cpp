@@ -207,8 +207,8 @@ TEST(Screen, PictureAtRow80TouchesOnlyRows80To399) {
 }
 
 #if defined(__SSE2__)
-// The SSE2 twin and the chosen copy (a block copy where both pitches are the row, as about one run in
-// 27 has them) against the scalar form.
+// The SSE2 twin and the chosen copy (a block copy where both pitches are the row, as about one run
+// in 27 has them) against the scalar form.
 TEST(Screen, CopyRectSse2AndCopyRectMatchScalar) {
   std::mt19937 random(1234);
   constexpr int kSlack = 32;
@@ -224,7 +224,8 @@ TEST(Screen, CopyRectSse2AndCopyRectMatchScalar) {
     copyRectSse2(src.data() + srcOffset, srcPitch, simd.data() + kSlack, dstPitch, w, h);
     copyRect(src.data() + srcOffset, srcPitch, chosen.data() + kSlack, dstPitch, w, h);
     ASSERT_EQ(scalar, simd) << "w " << w << " h " << h;
-    ASSERT_EQ(scalar, chosen) << "w " << w << " h " << h << " pitches " << srcPitch << ", " << dstPitch;
+    ASSERT_EQ(scalar, chosen) << "w " << w << " h " << h << " pitches " << srcPitch << ", "
+                              << dstPitch;
     // The guard bands and the row ends beyond w pixels keep their fill.
     for (int i = 0; i < kSlack; ++i) ASSERT_EQ(simd[i], 0xEE);
     for (int y = 0; y < h; ++y) {
