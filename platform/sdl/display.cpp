@@ -61,6 +61,8 @@ int openDisplay(void* arg) {
   if (renderer == nullptr) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     renderer = SDL_CreateRenderer(window, -1, 0);
+    // An OpenGL renderer remakes the window with a new X window underneath, even when it fails.
+    watchWindowSystem(window);
     if (renderer == nullptr) return -1;
   }
   texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, args.width, args.height);

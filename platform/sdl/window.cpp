@@ -65,6 +65,7 @@ int openWindow(void*) {
     return 0;
   }
   SDL_ShowCursor(SDL_DISABLE);
+  watchWindowSystem(window);
   windowExists = true;
   return 1;
 }
@@ -72,6 +73,7 @@ int openWindow(void*) {
 int closeWindow(void*) {
   releaseDisplay();
   if (window != nullptr) {
+    forgetWindowSystem();
     SDL_DestroyWindow(window);
     window = nullptr;
     windowExists = false;
@@ -84,9 +86,11 @@ int closeWindow(void*) {
 // end everything at once with success, without running exit handlers under the drawing thread.
 [[noreturn]] void endFromOutside() {
   freezeForExit();
-  if (window != nullptr) SDL_DestroyWindow(window);
-  std::fflush(nullptr);
-  std::_Exit(0);
+  if (window != nullptr) {
+    forgetWindowSystem();
+    SDL_DestroyWindow(window);
+  }
+  endWithoutWindow();
 }
 
 struct MessageArgs {
@@ -95,9 +99,10 @@ struct MessageArgs {
 
 int showMessage(void* arg) {
   const char* text = static_cast<MessageArgs*>(arg)->text;
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window) != 0) {
-    std::fprintf(stderr, "%s\n", text);
-  }
+  beginMessageBox();
+  int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window);
+  endMessageBox();
+  if (shown != 0) std::fprintf(stderr, "%s\n", text);
   return 0;
 }
 
@@ -133,6 +138,8 @@ void serveWindow() {
       showNewFrame();
     } else if (event.type == SDL_QUIT) {
       endFromOutside();
+    } else if (isWindowDestroyedFromOutside(event)) {
+      endWithoutWindow();
     } else if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endFromOutside();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -146,6 +153,11 @@ void serveWindow() {
 }
 
 }  // namespace
+
+void endWithoutWindow() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
 
 int onWindowSide(int (*work)(void*), void* arg) {
   if (!windowSideRunning || SDL_ThreadID() == windowThread) return work(arg);
