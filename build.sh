@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
 #   ./build.sh play   build and play the demo (on a machine with no display it says so)
-#   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan
+#   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
+#                     the tests with threads under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -55,6 +56,19 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       run_tests build-sanitize
+
+    # ThreadSanitizer over the tests with threads: the window side, the SDL sound output, the
+    # capture tool's writers. Reports go to files and are checked after the run, which lets through
+    # only races wholly inside libavcodec (tests/tsan/check_reports.sh says why).
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON >/dev/null
+    cmake --build build-tsan -j "$jobs" --target velmora velmora-capture app_window_tests \
+      platform_sdl_window_tests audio_sdl_tests capture_tests
+    tsan_logs=$(mktemp -d)
+    TSAN_OPTIONS="halt_on_error=0 exitcode=0 log_path=$tsan_logs/tsan" \
+      ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 \
+        -R '^((DemoWindowTest|DemoStartUp|SdlWindowSide|SdlOutput|VideoWriter|CaptureTool)\.|demo_tsan_window$)'
+    tests/tsan/check_reports.sh "$tsan_logs"
+    rm -rf "$tsan_logs"
     ;;
   *)
     echo "usage: $0 play|test" >&2
