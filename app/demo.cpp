@@ -2,11 +2,10 @@
 // teardown. Closing the display and the window is left to the platform's exit handler.
 #include "app/demo.h"
 
-#include <cassert>
 #include <cstdio>
 
 #include "app/frame_loop.h"
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/timeline.h"
 #include "assets/embedded.h"
 #include "audio/music.h"
@@ -21,12 +20,12 @@
 
 namespace {
 
-constexpr int32_t kGlyphSheetWidth = 512;
-constexpr int32_t kGlyphSheetHeight = 289;
 constexpr uint32_t kLeadInMilliseconds = 2000;
 
-// The scenes' set-ups, once each, in this order: they draw text with the font, and two of them
-// share the C library's random sequence, so the order fixes what they make.
+}  // namespace
+
+// They draw text with the font, and two of them share the C library's random sequence, so the
+// order fixes what they make.
 void setUpScenes() {
   setupTitle();
   setupWorldScene();
@@ -36,8 +35,6 @@ void setUpScenes() {
   setupBlobScene();
   setupTreeScene();  // last of all
 }
-
-}  // namespace
 
 bool initSystems() {
   FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
@@ -66,16 +63,10 @@ bool initSystems() {
 }
 
 int runDemo() {
-  assert(glyphSheetBitsSize == unsigned long(kGlyphSheetWidth) * kGlyphSheetHeight / 8);
-  Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, kGlyphSheetWidth, kGlyphSheetHeight);
-  font.build(sheet);
+  buildFont();
   prepareTimeline(&timeline);
   setUpScenes();
-  if (!initSystems()) {
-    sheet.release();
-    return -1;
-  }
+  if (!initSystems()) return -1;
 
   xp_sleep(kLeadInMilliseconds);
   FMUSIC_PlaySong(song);
@@ -86,6 +77,5 @@ int runDemo() {
 
   FMUSIC_FreeSong(song);
   FSOUND_Close();
-  sheet.release();
   return 0;
 }

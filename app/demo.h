@@ -5,6 +5,11 @@
 // (the reason was already shown or written to standard error).
 int runDemo();
 
+// The scenes' set-ups, once each, in the driver's fixed order; the font must be cut first
+// (buildFont). runDemo calls it; the benchmarks and the frame-writing programs call it to draw
+// scenes as the demo does, without the driver.
+void setUpScenes();
+
 // Starts the devices in a fixed order: file callbacks, sound system (44100 Hz, 32 channels), song,
 // screen (640 x 480, which opens the window), timer, keyboard. Stops at the first failure with false;
 // the screen, timer and keyboard failures show a message, the sound and module ones write a line to

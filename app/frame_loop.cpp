@@ -1,9 +1,10 @@
 // The frame loop: song time from the timer, the timeline row, the scene call and the present.
 #include "app/frame_loop.h"
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "platform/xp.h"
 
+Screen screen;
 float demoTime = 0.0f;
 float lastTime = 0.0f;
 int32_t currentRow = 0;

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 #include "app/timeline.h"
+#include "platform/screen.h"
 
+// The display, closed until start-up opens it.
+extern Screen screen;
 // Song time as the loop sees it: seconds since the song started, accumulated frame by frame.
 extern float demoTime;
 // The timer reading at the previous frame.

@@ -1,7 +1,6 @@
 // The demo's 20-row timeline, its ends on the music's beat, and the start-up pass that fills it in.
 #include "app/timeline.h"
 
-#include "app/placeholder_scene.h"
 #include "scenes/cloud_floor.h"
 #include "scenes/cube_lattice.h"
 #include "scenes/dented_ball.h"
@@ -36,6 +35,19 @@ Timeline timeline = {
     },
     kTimelineRows,
 };
+
+const char* sceneName(SceneFunction function) {
+  static const struct {
+    SceneFunction function;
+    const char* name;
+  } kNames[] = {{tunnelScene, "opening"},   {worldScene, "orbit"},     {treeScene, "trees"},
+                {floorScene, "cloud floor"}, {waveScene, "slab wave"}, {blobScene, "dented ball"},
+                {cubeScene, "lattice"}};
+  for (const auto& entry : kNames) {
+    if (entry.function == function) return entry.name;
+  }
+  return "?";
+}
 
 void prepareTimeline(Timeline* table) {
   float previousEnd = 0.0f;

@@ -33,6 +33,10 @@ extern Timeline timeline;
 // Fills every row's duration and runStart from the ends and the functions.
 void prepareTimeline(Timeline* table);
 
+// A short name of the scene function draws ("opening", "lattice"), for tables of the rows; "?" for
+// a function the demo's timeline does not call.
+const char* sceneName(SceneFunction function);
+
 // The row's start: the previous row's end, 0 for row 0.
 inline float rowStart(const Timeline& table, int32_t row) {
   return row > 0 ? table.rows[row - 1].end : 0.0f;

@@ -4,9 +4,6 @@
 
 struct Song;
 
-// C linkage gives the contract plain symbol names, which the build can name to the linker.
-extern "C" {
-
 // Opens the output at mixRate frames a second, stereo; false when it cannot.
 bool audioOutputOpen(int mixRate);
 // Stops whatever plays and closes the output.
@@ -19,4 +16,3 @@ void audioOutputStop(Song* song);
 void audioOutputForget(Song* song);
 // The row of song being heard (the last one heard once stopped); 0 if it has not played here.
 int audioOutputRow(const Song* song);
-}

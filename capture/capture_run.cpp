@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "app/demo.h"
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/timeline.h"
 #include "audio/offline.h"
 #include "capture/irregular_clock.h"

@@ -164,3 +164,15 @@ void pngWriterClose(PngWriter* writer) {
   std::free(writer->row);
   writer->row = nullptr;
 }
+
+bool writePngPicture(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                     char* error, int errorSize) {
+  uint8_t* row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3));
+  if (!row) {
+    formatMessage(error, static_cast<size_t>(errorSize), "out of memory for the PNG row buffer");
+    return false;
+  }
+  bool written = writePngFile(path, pixels, width, height, pitch, 1, row, nullptr, error, errorSize);
+  std::free(row);
+  return written;
+}

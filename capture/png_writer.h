@@ -30,3 +30,9 @@ void pngWriterClose(PngWriter* writer);
 // width * scale * 3 bytes. songTime, when not null, is stored as the text "Song time".
 bool writePngFile(const char* path, const uint32_t* pixels, int width, int height, int pitch,
                   int scale, uint8_t* row, const char* songTime, char* error, int errorSize);
+
+// writePngFile unscaled and without a song time, for programs that write a picture now and then
+// (the golden-frame test, the frame-writing programs, the asset preview): the row buffer is
+// allocated for the call.
+bool writePngPicture(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                     char* error, int errorSize);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 Camera::Camera() {
   position.value = {0, 0, -100};

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gfx2d/colour.h"  // truncToInt32
+#include "base/colour.h"  // truncToInt32
 
 // 1.0 in 16.16.
 constexpr int32_t kFixedOne = 0x10000;

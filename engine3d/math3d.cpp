@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 const Vec3 kOrigin{0.0f, 0.0f, 0.0f};
 const Vec3 kAxisX{1.0f, 0.0f, 0.0f};

@@ -67,6 +67,8 @@ inline Vec3 vec3Cross(const Vec3& a, const Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float vec3Length(const Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+// v times 1 / its length; a zero vector gives non-finite components.
+inline Vec3 vec3Normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
 
 Matrix34 matrixFromColumns(float x0, float x1, float x2, float y0, float y1, float y2, float z0,
                            float z1, float z2, float t0, float t1, float t2);

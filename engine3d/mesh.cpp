@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "gfx2d/fatal.h"
+#include "base/fatal.h"
 
 template <typename T>
 static T* allocateArray(int32_t count) {

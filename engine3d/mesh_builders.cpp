@@ -2,6 +2,10 @@
 #include "engine3d/mesh_builders.h"
 
 #include <cassert>
+#include <cstdio>
+
+#include "base/fatal.h"
+#include "engine3d/renderer.h"
 
 // The index of the first vertex in [first, first + added) within 0.01 of point; otherwise the point
 // is stored as a new vertex. Edges shared by two faces thus share their midpoint.
@@ -25,6 +29,16 @@ Mesh* makeGeosphere(float radius, int levels) {
   for (int level = 0; level < levels; ++level) {
     vertexTotal += (3 * faceTotal) / 2;
     faceTotal *= 4;
+  }
+  // Checked here, where the scenes' set-ups make their spheres, so that renderMesh never meets a
+  // mesh it would have to refuse.
+  if (vertexTotal > kMaxRenderVertices || faceTotal > kMaxVisibleFaces) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "a sphere of %d levels has %d vertices and %d faces, more than the renderer's %d "
+                  "and %d",
+                  levels, vertexTotal, faceTotal, kMaxRenderVertices, kMaxVisibleFaces);
+    fatalError(message);
   }
   Mesh* mesh = new Mesh(vertexTotal, faceTotal);
 
@@ -62,6 +76,7 @@ Mesh* makeGeosphere(float radius, int levels) {
 }
 
 Mesh* makeBox(float x, float y, float z) {
+  static_assert(8 <= kMaxRenderVertices && 12 <= kMaxVisibleFaces, "a box must fit the renderer");
   Mesh* mesh = new Mesh(8, 4, 12);
   const int signs[8][3] = {{-1, -1, 1},  {-1, 1, 1},  {1, -1, 1},  {1, 1, 1},
                            {-1, -1, -1}, {-1, 1, -1}, {1, -1, -1}, {1, 1, -1}};

@@ -5,7 +5,9 @@
 
 // Sphere of the given radius around the origin, an octahedron subdivided levels (>= 0) times:
 // 6 + ... vertices and 8 * 4^levels faces (levels 4: 1026 and 2048). Faces wind inward, so the
-// renderer shows the inside of the far half. Normals and bounds computed. Caller deletes.
+// renderer shows the inside of the far half. Normals and bounds computed. Caller deletes. Stops
+// through fatalError when the sphere would have more vertices or faces than renderMesh holds
+// (levels 6 and up).
 Mesh* makeGeosphere(float radius, int levels);
 
 // Box of half-sizes x, y, z around the origin: 8 vertices, 4 texture coordinates, 12 outward faces.

@@ -9,7 +9,7 @@
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
 #include "engine3d/vertex_terms.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 // Working storage, made once and reused by every call; nothing survives a call except the span
 // routine selection.
@@ -40,8 +40,6 @@ float clampChannel(float c) {
   return c;
 }
 
-Vec3 normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
-
 ScreenPoint project(const ClipVertex& v, const Camera& camera) {
   float inverseZ = 1 / v.z;
   return {v.x * inverseZ * camera.scaleX + camera.centreX,
@@ -63,7 +61,7 @@ void lightCorner(ClipVertex& corner, const VertexTerms& terms, const Vec3& n,
   const Vec3& L = terms.fromLight;
   float d = -vec3Dot(L, n);
   if (d < 0) d = 0;
-  Vec3 R = normalised({L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z});
+  Vec3 R = vec3Normalised({L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z});
   const Vec3& V = terms.fromEye;
   float s = -vec3Dot(R, V);
   if (s < 0) s = 0;
@@ -136,7 +134,7 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     const Vec3& B = viewVertices[f.b];
     const Vec3& C = viewVertices[f.c];
     Vec3 centroid = vec3Scale(vec3Add(vec3Add(A, B), C), 0.33333f);
-    Vec3 n = normalised(transformPoint(normalToView, mesh.faceNormals[j]));
+    Vec3 n = vec3Normalised(transformPoint(normalToView, mesh.faceNormals[j]));
     float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y +
                    centroid.z * n.z;
     if (facing >= 0) continue;

@@ -27,6 +27,7 @@ constexpr int32_t kMaxVisibleFaces = 10000;
 // ancestors') after the last pose change, current face normals, and the camera's viewport
 // rectangle inside target (nothing is clipped to the image). Allocates nothing; not reentrant.
 // Returns false, drawing nothing, for a mesh with more than kMaxRenderVertices vertices or
-// kMaxVisibleFaces faces (a debug build says so on standard error).
+// kMaxVisibleFaces faces (a debug build says so on standard error); the builders stop at set-up
+// rather than make one, so the demo's meshes always fit.
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort);

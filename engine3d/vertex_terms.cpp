@@ -4,15 +4,13 @@
 
 #include <cmath>
 
-#include "gfx2d/colour.h"
+#include "base/colour.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
-
-Vec3 normalised(Vec3 v) { return vec3DivideBy(v, vec3Length(v)); }
 
 uint32_t outsidePlanes(const Vec3& p) {
   return (p.z >= 1 ? 0 : kOutNear) | (!(p.x > p.z) ? 0 : kOutRight) |
@@ -22,8 +20,8 @@ uint32_t outsidePlanes(const Vec3& p) {
 
 VertexTerms termsOf(const Vec3& p, const VertexTermsSetup& setup) {
   VertexTerms t;
-  t.fromLight = normalised(vec3Sub(p, setup.lightPosition));
-  t.fromEye = normalised(p);
+  t.fromLight = vec3Normalised(vec3Sub(p, setup.lightPosition));
+  t.fromEye = vec3Normalised(p);
   float inverseZ = 1 / p.z;
   t.screen = {p.x * inverseZ * setup.scaleX + setup.centreX,
               setup.centreY - p.y * inverseZ * setup.scaleY};

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "gfx2d/fatal.h"
+#include "base/fatal.h"
 
 Font::~Font() {
   glyphCount = 0;

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "gfx2d/fatal.h"
+#include "base/fatal.h"
 #include "gfx2d/kernels.h"
 
 static uint32_t* allocatePixels(int64_t count) {
@@ -23,6 +23,7 @@ void Image::allocate(int32_t w, int32_t h) {
 }
 
 void Image::wrap(int32_t w, int32_t h, int32_t bytePitch, uint32_t* memory) {
+  if (int64_t(bytePitch) != 4 * int64_t(w)) fatalError("an image's rows cannot be padded");
   width = w;
   height = h;
   pitch = bytePitch;

@@ -26,7 +26,7 @@ struct Image {
   uint32_t* pixels = nullptr;
   int32_t width = 0;
   int32_t height = 0;
-  int32_t pitch = 0;  // bytes per row, always 4 * width
+  int32_t pitch = 0;  // bytes per row, always 4 * width: rows are never padded
   ClipRect clip{};
   uint8_t ownsPixels = 0;
 
@@ -38,7 +38,8 @@ struct Image {
   // Allocates width * height + kImageSlackPixels uninitialised pixels. Only for empty images: an
   // earlier buffer is not freed. Running out of memory is fatal (message, exit code 1).
   void allocate(int32_t w, int32_t h);
-  // Points the image at memory it does not own.
+  // Points the image at memory it does not own. bytePitch must be 4 * w: the blits and passes step
+  // rows by width, so a padded pitch is refused by stopping through fatalError.
   void wrap(int32_t w, int32_t h, int32_t bytePitch, uint32_t* memory);
   // Sizes to 0 and frees the pixels if owned; the clip is left as it was.
   void release();

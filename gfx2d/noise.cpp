@@ -6,7 +6,7 @@
 
 #include "gfx2d/kernels.h"
 #include "gfx2d/pixel_ops.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 static uint32_t noiseCounter = 0;
 

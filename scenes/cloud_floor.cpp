@@ -3,18 +3,18 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
 #include "engine3d/scene_object.h"
-#include "gfx2d/colour.h"
+#include "base/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 #include "scenes/clouds.h"
 #include "scenes/floor_fill.h"
 
@@ -39,9 +39,6 @@ constexpr CreditPlacement kCredits[] = {
     {0, false, 140}, {1, false, 210}, {2, true, 105}, {3, true, 140},
     {7, true, 175},  {5, true, 210},  {4, true, 245}, {6, true, 280},
 };
-
-
-Vec3 normalised(Vec3 v) { return vec3DivideBy(v, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
 
 // Truncating 16.16 conversion. Far hits do not fit 32 bits; only bits 16..23 are read, and those
 // cells are nearly white, so they wrap modulo 2^32 (non-finite values give 0).
@@ -144,7 +141,7 @@ void fillRayGridBlocks(Image* picture, BlockFill floorFill, BlockFill skyFill) {
 void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*/,
                 float /*frameDelta*/, int32_t /*variant*/) {
   Camera camera;
-  camera.setViewport(320.0f, 160.0f, 320.0f, 160.0f);
+  camera.setScreenSize(kPictureWidth, kPictureHeight);
   const Vec3 origin = {0.0f, 2.0f, runTime};  // one unit forward a second
   camera.position.value = origin;
   camera.target.value = Vec3{1.2f, 1.3f, runTime + 1};
@@ -156,9 +153,9 @@ void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*
   Matrix34 inverse = camera.viewMatrix;
   inverse.m[9] = inverse.m[10] = inverse.m[11] = 0.0f;
   rigidInverse(inverse);
-  const Vec3 a = normalised(transformPoint(inverse, Vec3{-1.0f, 1.0f, 1.0f}));
-  const Vec3 b = normalised(transformPoint(inverse, Vec3{1.0f, 1.0f, 1.0f}));
-  const Vec3 c = normalised(transformPoint(inverse, Vec3{-1.0f, -1.0f, 1.0f}));
+  const Vec3 a = vec3Normalised(transformPoint(inverse, Vec3{-1.0f, 1.0f, 1.0f}));
+  const Vec3 b = vec3Normalised(transformPoint(inverse, Vec3{1.0f, 1.0f, 1.0f}));
+  const Vec3 c = vec3Normalised(transformPoint(inverse, Vec3{-1.0f, -1.0f, 1.0f}));
   const Vec3 hStep = {static_cast<float>((b.x - a.x) * 0.0015625 * 16),
                       static_cast<float>((b.y - a.y) * 0.0015625 * 16),
                       static_cast<float>((b.z - a.z) * 0.0015625 * 16)};
@@ -170,7 +167,7 @@ void floorScene(Image* picture, float /*time*/, float runTime, float /*progress*
   for (int r = 0; r < kRayRows; ++r) {
     Vec3 ray = rowStart;
     for (int col = 0; col < kRayColumns; ++col) {
-      rayGrid[r][col] = castGridRay(origin, normalised(ray), camera.viewMatrix, runTime);
+      rayGrid[r][col] = castGridRay(origin, vec3Normalised(ray), camera.viewMatrix, runTime);
       ray = vec3Add(ray, hStep);
     }
     rowStart = vec3Add(rowStart, vStep);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 uint8_t noiseScratch[kNoiseGridBytes];
 NoiseOctave noiseOctaves[kNoiseOctaves];

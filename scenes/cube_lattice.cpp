@@ -3,16 +3,16 @@
 #include "scenes/cube_lattice.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "audio/music.h"
+#include "engine3d/face_sort.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
-#include "gfx2d/colour.h"
+#include "base/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/noise.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 #include "scenes/opening.h"
 
 namespace {
@@ -23,21 +23,8 @@ constexpr float kWideFov = 2.1991148f;  // 0.7 pi
 constexpr int kLatticeSize = 5;
 constexpr float kCellSpacing = 5;
 
-// The logo's three strips at their rest positions of the opening, all rows from 0, at row 89.
-struct LogoStrip {
-  int32_t sourceX, width, x;
-};
-constexpr LogoStrip kLogoStrips[] = {{0, 110, 70}, {380, 116, 459}, {110, 270, 180}};
-constexpr int32_t kLogoHeight = 143;
-constexpr int32_t kLogoY = 89;
-constexpr int32_t kTitleY = 280;
-
-
-uint32_t keyBits(float key) {
-  uint32_t bits;
-  std::memcpy(&bits, &key, sizeof bits);
-  return bits;
-}
+// The logo's three strips at their rest positions of the opening, in the opening's drawing order.
+constexpr LogoStrip kLogoStrips[] = {kLeftStrip, kRightStrip, kMiddleStrip};
 
 uint32_t sortHistogram[257];
 
@@ -65,19 +52,7 @@ CubeFactors cubeFactors(int32_t variant, float p) {
 }
 
 void radixSortCubes(CubeRecord* records, CubeRecord* scratch, int32_t count) {
-  CubeRecord* from = records;
-  CubeRecord* to = scratch;
-  for (int shift = 0; shift < 32; shift += 8) {
-    std::memset(sortHistogram, 0, sizeof sortHistogram);
-    for (int32_t i = 0; i < count; ++i) ++sortHistogram[((keyBits(from[i].key) >> shift) & 0xFF) + 1];
-    // Running sums: slot b becomes the first position of bucket b.
-    for (int i = 1; i <= 256; ++i) sortHistogram[i] += sortHistogram[i - 1];
-    for (int32_t i = 0; i < count; ++i) to[sortHistogram[(keyBits(from[i].key) >> shift) & 0xFF]++] = from[i];
-    CubeRecord* swap = from;
-    from = to;
-    to = swap;
-  }
-  // An even number of passes leaves the result where it started.
+  radixSortOnKey(records, scratch, count, sortHistogram);
 }
 
 int32_t buildCubeRecords(const Matrix34& viewMatrix, float a, float f, CubeRecord* out) {
@@ -115,7 +90,7 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
 
   float a = 0.25f * runTime;
   Camera camera;
-  camera.setViewport(320, 160, 320, 160);
+  camera.setScreenSize(kPictureWidth, kPictureHeight);
   camera.target.value = {0, 0, 0};
   camera.fov.value = kWideFov;
   PointLight light;
@@ -147,10 +122,11 @@ void cubeScene(Image* picture, float, float runTime, float progress, float, int3
   }
 
   // The flicker goes under the logo and the title, which stay steady.
-  rowNoisePass(picture, 0.33 * a, 0, 0, 640, 320, factors.noise);
+  rowNoisePass(picture, 0.33 * a, 0, 0, kPictureWidth, kPictureHeight, factors.noise);
   const float h = factors.overlay;
   for (const LogoStrip& strip : kLogoStrips)
-    blitAddScaled(&logoImage, picture, strip.sourceX, 0, strip.x, kLogoY, strip.width, kLogoHeight, h);
-  blitAddScaled(&titleImage, picture, 0, 0, (640 - titleImage.width) / 2, kTitleY, titleImage.width,
+    blitAddScaled(&logoImage, picture, strip.sourceX, 0, strip.restX, kLogoStripY, strip.width,
+                  logoImage.height, h);
+  blitAddScaled(&titleImage, picture, 0, 0, titleX(titleImage.width), kTitleY, titleImage.width,
                 titleImage.height, h);
 }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
@@ -13,7 +13,7 @@
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 static_assert(kGreetingTextCount == kGreetingImageCount, "one image per greeting");
 
@@ -149,7 +149,7 @@ void blobScene(Image* picture, float, float runTime, float, float, int32_t) {
 
   // Looking along +z, 50 units left of the ball, which leaves the left side to the greetings.
   Camera camera;
-  camera.setViewport(320, 160, 320, 160);
+  camera.setScreenSize(kPictureWidth, kPictureHeight);
   camera.target.value = {-50, 0, 0};
   camera.position.value = {-50, 0, -300};
   camera.fov.value = kFov;

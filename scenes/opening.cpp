@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "assets/embedded.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
@@ -13,24 +13,12 @@
 #include "gfx2d/font.h"
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
-#include "gfx2d/portable_math.h"
+#include "base/fatal.h"
+#include "base/portable_math.h"
 
 namespace {
 
-constexpr int32_t kLogoWidth = 496;
-constexpr int32_t kLogoHeight = 143;
-constexpr int32_t kStripY = 89;
-constexpr int32_t kTitleY = 280;
 constexpr int32_t kTitleSpacing = 25;
-
-// The logo's three strips: source columns and rest positions (the right strip rests 9 pixels
-// right of touching the middle one).
-struct Strip {
-  int32_t sourceX, width, restX;
-};
-constexpr Strip kLeftStrip{0, 110, 70};
-constexpr Strip kMiddleStrip{110, 270, 180};
-constexpr Strip kRightStrip{380, 116, 459};
 
 constexpr int kRings = 71;
 constexpr float kRingRadius = 50.0f;
@@ -40,6 +28,10 @@ constexpr float kTunnelFov = 2.1991148f;                 // 0.7 pi
 constexpr float kHiddenW = 666.0f;
 
 bool expandLogo() {
+  // The logo's bytes are a generated asset: a logo of another size would be read past its end.
+  if (logoBitmapSize != static_cast<unsigned long>(kLogoWidth + 7) / 8 * kLogoHeight) {
+    fatalError("the embedded logo is not 496 x 143 bits");
+  }
   expandBitmap(&logoImage, logoBitmap, kLogoWidth, kLogoHeight);
   return true;
 }
@@ -122,11 +114,11 @@ void drawHelixTunnel(Image* picture, float t, float brightness) {
   }
 }
 
-int32_t titleX(int32_t titleWidth) { return (640 - titleWidth) / 2; }
+int32_t titleX(int32_t titleWidth) { return (kPictureWidth - titleWidth) / 2; }
 
 int tunnelOverlays(int32_t variant, float progress, TunnelOverlay* out) {
-  auto strip = [](const Strip& s, int32_t x, float weight, bool scaled) {
-    return TunnelOverlay{&logoImage, s.sourceX, s.width, x, kStripY, weight, scaled};
+  auto strip = [](const LogoStrip& s, int32_t x, float weight, bool scaled) {
+    return TunnelOverlay{&logoImage, s.sourceX, s.width, x, kLogoStripY, weight, scaled};
   };
   auto title = [](float weight) {
     return TunnelOverlay{&titleImage, 0, titleImage.width, titleX(titleImage.width), kTitleY,
@@ -175,7 +167,8 @@ void tunnelScene(Image* picture, float /*time*/, float runTime, float progress,
   if (variant == 5) drawHelixTunnel(picture, runTime, 1.0f - progress);
 
   // The stripes run after the tunnel, so they modulate it too.
-  rowNoisePass(picture, float(runTime * 0.33), 0, 0, 640, 320, variant == 0 ? progress : 1.0f);
+  rowNoisePass(picture, float(runTime * 0.33), 0, 0, kPictureWidth, kPictureHeight,
+               variant == 0 ? progress : 1.0f);
 
   TunnelOverlay overlays[kMaxTunnelOverlays];
   int count = tunnelOverlays(variant, progress, overlays);

@@ -10,9 +10,17 @@
 // The 496 x 143 logo, white on black, expanded from its 1-bit asset before the driver starts.
 // Also drawn by the finale; read-only after static initialisation.
 extern Image logoImage;
-// The music title, white, blurred into a glow (a driver global, constructed after the font): filled
-// once by setupTitle, read by the finale too.
-extern Image titleImage;
+// The logo's three strips, drawn by the opening and again by the finale: source columns and rest
+// positions (the right strip rests 9 pixels right of touching the middle one), at row kLogoStripY.
+struct LogoStrip {
+  int32_t sourceX, width, restX;
+};
+constexpr LogoStrip kLeftStrip{0, 110, 70};
+constexpr LogoStrip kMiddleStrip{110, 270, 180};
+constexpr LogoStrip kRightStrip{380, 116, 459};
+constexpr int32_t kLogoStripY = 89;
+// The top row of the music title (titleImage), in the opening and the finale.
+constexpr int32_t kTitleY = 280;
 
 // One projected ring point: screen position and w = 1 / camera depth. A point not in front of the
 // camera holds (0, 0, 666); any w not below 1 counts as hidden.

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
-#include "gfx2d/colour.h"
+#include "base/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 static_assert(kRelationTextCount == kRelationImageCount, "one image per relation text");
 
@@ -106,7 +106,7 @@ uint32_t openingFlashLevel(float progress) {
 
 CaptionPlacement captionPlacement(float progress, int32_t width) {
   float rise = portableSin(kPi * progress);
-  return {int32_t((640 - width) * progress), rise * rise * rise * rise};
+  return {int32_t((kPictureWidth - width) * progress), rise * rise * rise * rise};
 }
 
 int visiblePairLines(float runTime, PairLine* out) {
@@ -123,7 +123,7 @@ void waveScene(Image* picture, float, float runTime, float progress, float, int3
 
   // One turn around the field every 8 pi seconds, the light 100 units above the eye.
   Camera camera;
-  camera.setViewport(320, 160, 320, 160);
+  camera.setScreenSize(kPictureWidth, kPictureHeight);
   camera.position.value = {kCameraRadius * portableCos(a), kCameraHeight, kCameraRadius * portableSin(a)};
   camera.target.value = {0, 0, 0};
   camera.fov.value = kWideFov;
@@ -175,7 +175,7 @@ void waveScene(Image* picture, float, float runTime, float progress, float, int3
   int lineCount = visiblePairLines(runTime, lines);
   for (int n = 0; n < lineCount; ++n) {
     const Image& line = relationImages[lines[n].index];
-    blitWhole(line, picture, (640 - line.width) / 2, kFirstPairY + kPairSpacing * (lines[n].index - 1),
+    blitWhole(line, picture, (kPictureWidth - line.width) / 2, kFirstPairY + kPairSpacing * (lines[n].index - 1),
               lines[n].weight);
   }
 

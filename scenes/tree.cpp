@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "engine3d/camera.h"
-#include "gfx2d/fatal.h"
+#include "base/fatal.h"
 #include "gfx2d/image.h"
 #include "gfx2d/line.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "assets/texts.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh_builders.h"
@@ -12,13 +12,13 @@
 #include "engine3d/scene_object.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
-#include "gfx2d/colour.h"
+#include "base/colour.h"
 #include "gfx2d/disc.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
   // Centred on the foot: the world origin projects to (x, y). The viewport reaches past the
   // picture, but the slab stays within about 46 pixels of a foot and the feet stay well inside.
   Camera camera;
-  camera.setViewport(x, y, 320.0f, 160.0f);
+  camera.setViewport(x, y, kPictureWidth / 2.0f, kPictureHeight / 2.0f);
   camera.target.value = Vec3{0.0f, 0.0f, 0.0f};
   const double orbit = 0.5 * t + angleOffset;
   camera.position.value =
@@ -151,7 +151,7 @@ void treeScene(Image* picture, float time, float runTime, float progress, float 
   rowNoisePass(picture, static_cast<float>(time * 0.33), 0, 0, kPictureWidth, kPictureHeight, 1.0f);
 
   Camera camera;
-  camera.setViewport(320.0f, 160.0f, 320.0f, 160.0f);
+  camera.setScreenSize(kPictureWidth, kPictureHeight);
   camera.position.value = Vec3{0.0f, 15.0f, -30.0f};
   camera.target.value = Vec3{0.0f, 0.0f, 0.0f};
   camera.fov.value = kQuarterTurn;

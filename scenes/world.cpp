@@ -3,27 +3,27 @@
 
 #include <cmath>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "audio/music.h"
 #include "engine3d/camera.h"
 #include "engine3d/mesh.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
 #include "engine3d/tracks.h"
-#include "gfx2d/colour.h"
+#include "base/colour.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/disc.h"
 #include "gfx2d/font.h"
 #include "gfx2d/noise.h"
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 #include "scenes/streak_blur.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr float kCentreX = 320.0f;
-constexpr float kCentreY = 160.0f;
+constexpr float kCentreX = kPictureWidth / 2.0f;
+constexpr float kCentreY = kPictureHeight / 2.0f;
 constexpr float kDiscRadius = 40.0f;
 constexpr float kStreakKeep = 0.97f;
 constexpr float kStreakScale = 0.975f;
@@ -82,7 +82,7 @@ double advanceOrbitSpin(double spin, float t, float dt) {
 
 void drawOrbitLayer(Image* picture, float t, float dt, float f) {
   Camera camera;
-  camera.setViewport(320.0f, 160.0f, 320.0f, 160.0f);
+  camera.setScreenSize(kPictureWidth, kPictureHeight);
   camera.target.value = kOrigin;
   camera.position.value = Vec3{0.0f, 0.0f, -300.0f};
   camera.fov.value = 1.2566371f;  // 0.4 pi
@@ -182,5 +182,5 @@ void worldScene(Image* picture, float time, float runTime, float progress, float
   }
 
   // Song time, not runTime, drives the flicker's phase.
-  rowNoisePass(picture, float(time * 0.33), 0, 0, 640, 320, 1.0f);
+  rowNoisePass(picture, float(time * 0.33), 0, 0, kPictureWidth, kPictureHeight, 1.0f);
 }

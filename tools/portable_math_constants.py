@@ -1,4 +1,4 @@
-# Prints the constants and tables of gfx2d/portable_math.cpp, computed with 1600-bit arithmetic (mpmath).
+# Prints the constants and tables of base/portable_math.cpp, computed with 1600-bit arithmetic (mpmath).
 from mpmath import mp, mpf, pi, log, exp, floor, nint
 mp.prec = 1600
 

@@ -14,7 +14,7 @@
 
 #include "app/demo.h"
 #include "app/frame_loop.h"
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "app/timeline.h"
 #include "audio/offline.h"
 #include "platform/headless/headless.h"
@@ -25,12 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFps = 60;
 constexpr int kMaxFrames = 145 * kFps;
-
-// Which scene each timeline row draws, for the table.
-const char* const kRowScene[kTimelineRows] = {
-    "opening",   "opening",   "opening",    "opening",     "opening", "opening", "orbit",
-    "orbit",     "orbit",     "orbit",      "trees",       "trees",   "trees",   "cloud floor",
-    "slab wave", "dented ball", "lattice", "lattice", "lattice", "lattice"};
 
 // Each frame: the clock reading starts it, the sound for it is rendered, then the scene draws and
 // the picture is presented. The picture's time runs from the last piece of sound to the present.
@@ -135,7 +129,7 @@ int main(int argc, char** argv) {
               floor * 1e3, 1.0 / floor);
   if (times.checksum) std::printf("CRC32 of every frame's picture: %08lx\n\n", times.crc);
   std::printf("row  scene        variant  frames  median ms  worst ms  median/floor\n");
-  for (int r = 0; r < kTimelineRows; ++r) {
+  for (int r = 0; r < timeline.count; ++r) {
     std::vector<float> rowTimes;
     for (int i = 0; i < times.count; ++i) {
       if (times.row[i] == r) rowTimes.push_back(times.picture[i]);
@@ -143,7 +137,7 @@ int main(int argc, char** argv) {
     if (rowTimes.empty()) continue;
     double worst = *std::max_element(rowTimes.begin(), rowTimes.end());
     double mid = median(rowTimes);
-    std::printf("%3d  %-12s %7d  %6zu  %9.3f  %8.3f  %12.1f\n", r, kRowScene[r],
+    std::printf("%3d  %-12s %7d  %6zu  %9.3f  %8.3f  %12.1f\n", r, sceneName(timeline.rows[r].function),
                 int(timeline.rows[r].variant), rowTimes.size(), mid * 1e3, worst * 1e3,
                 mid / floor);
   }

@@ -1,19 +1,12 @@
 // Per-frame cost of the cloud floor scene and of its block fill, plain and SSE2.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/scenes/trees_support.h"
+#include "bench/scenes/set_up.h"
 #include "scenes/cloud_floor.h"
 #include "scenes/floor_fill.h"
+#include "shared/globals.h"
 
 namespace {
-
-void setUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  buildSceneFont();
-  setupFloorScene();
-}
 
 void floorFrame(benchmark::State& state) {
   setUpOnce();

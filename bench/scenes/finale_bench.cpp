@@ -1,16 +1,20 @@
 // Per-frame cost of the slab wave, dented ball and cube lattice scenes, one benchmark per variant.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/scenes/finale_support.h"
+#include "bench/scenes/set_up.h"
 #include "app/timeline.h"
+#include "scenes/cube_lattice.h"
+#include "scenes/dented_ball.h"
+#include "scenes/opening.h"
+#include "scenes/slab_wave.h"
+#include "shared/globals.h"
 
 namespace {
 
 // Frames spread over a timeline row at the times the driver would pass, so each iteration's cost
 // is that of the row as a whole.
 void runRow(benchmark::State& state, int rowIndex) {
-  static ScenePicture picture;
-  setUpFinaleScenes();
+  setUpOnce();
   prepareTimeline(&timeline);
   const TimelineEntry& row = timeline.rows[rowIndex];
   const float start = rowStart(timeline, rowIndex);
@@ -18,8 +22,8 @@ void runRow(benchmark::State& state, int rowIndex) {
   for (auto _ : state) {
     float progress = float(frame % 64) / 64;
     float time = start + progress * row.duration;
-    row.function(&picture.image, time, time - row.runStart, progress, 0.016f, row.variant);
-    benchmark::DoNotOptimize(picture.image.pixels[0]);
+    row.function(&picture, time, time - row.runStart, progress, 0.016f, row.variant);
+    benchmark::DoNotOptimize(picture.pixels[0]);
     ++frame;
   }
 }

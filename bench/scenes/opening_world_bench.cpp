@@ -3,24 +3,13 @@
 // average frame.
 #include <benchmark/benchmark.h>
 
-#include "app/globals.h"
-#include "assets/embedded.h"
+#include "bench/scenes/set_up.h"
+#include "shared/globals.h"
 #include "gfx2d/font.h"
 #include "scenes/opening.h"
 #include "scenes/world.h"
 
 namespace {
-
-void setUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  static Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, 512, 289);
-  font.build(sheet);
-  setupTitle();
-  setupWorldScene();
-}
 
 using Scene = void (*)(Image*, float, float, float, float, int32_t);
 

@@ -1,18 +1,11 @@
 // Per-frame cost of the trees and tower scene, each variant, and of regrowing the largest tree.
 #include <benchmark/benchmark.h>
 
-#include "../../tests/scenes/trees_support.h"
+#include "bench/scenes/set_up.h"
 #include "scenes/trees_tower.h"
+#include "shared/globals.h"
 
 namespace {
-
-void setUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  buildSceneFont();
-  setupTreeScene();
-}
 
 // Frames walk through the row so the trees' opening and the camera orbits vary as in the demo.
 void treeFrame(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/frame_loop.h"
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "audio/music.h"
 #include "audio/offline.h"
 #include "platform/headless/headless.h"

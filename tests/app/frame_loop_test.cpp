@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/globals.h"
+#include "shared/globals.h"
 #include "platform/headless/headless.h"
 #include "platform/xp.h"
 

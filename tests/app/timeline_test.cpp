@@ -29,6 +29,16 @@ TEST(Timeline, DemoTableHoldsTheTwentyRows) {
   EXPECT_LT(double(timeline.rows[0].end), 4.27);
 }
 
+// The names the speed table prints: every row of the demo's table has one, other functions none.
+TEST(Timeline, EveryRowsSceneHasAName) {
+  for (int i = 0; i < kTimelineRows; ++i)
+    EXPECT_STRNE(sceneName(timeline.rows[i].function), "?") << "row " << i;
+  EXPECT_STREQ(sceneName(timeline.rows[0].function), "opening");
+  EXPECT_STREQ(sceneName(timeline.rows[13].function), "cloud floor");
+  EXPECT_STREQ(sceneName(timeline.rows[19].function), "lattice");
+  EXPECT_STREQ(sceneName(sceneA), "?");
+}
+
 TEST(Timeline, PreparationFillsDurationsAndSharedRunStarts) {
   // The demo's grouping of rows into scenes: 6, 4, 3, 1, 1, 1 and 4 rows.
   const SceneFunction functions[kTimelineRows] = {

@@ -1,4 +1,4 @@
-// The golden points, the capture run that renders them, CRC32 and PNG files for the pictures.
+// The golden points, the capture run that renders them, CRC32, and reading the contact sheet.
 #include "tests/demo/golden_frames.h"
 
 #include <png.h>
@@ -102,35 +102,6 @@ bool captureGoldenFrames(uint32_t (*frames)[kFrameWidth * kFrameHeight]) {
   int result = runDemo();
   headlessSetPresentHook(nullptr, nullptr);
   return result == 0 && capture.next == kGoldenPointCount;
-}
-
-bool writePng(const char* path, const uint32_t* pixels, int width, int height) {
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(size_t(width) * 3);
-  bool ok = info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-  if (ok) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        uint32_t p = pixels[size_t(y) * width + x];
-        row[3 * x] = png_byte(p >> 16);
-        row[3 * x + 1] = png_byte(p >> 8);
-        row[3 * x + 2] = png_byte(p);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && ok;
 }
 
 bool readPng(const char* path, uint32_t* pixels, int width, int height) {

@@ -31,7 +31,5 @@ bool captureGoldenFrames(uint32_t (*frames)[kFrameWidth * kFrameHeight]);
 
 uint32_t pictureCrc(const uint32_t* pixels);
 
-// 24-bit PNG files of 0x00RRGGBB pixels; false on any failure.
-bool writePng(const char* path, const uint32_t* pixels, int width, int height);
 // Reads a PNG of the given size, any colour type libpng can turn into 8-bit RGB; false otherwise.
 bool readPng(const char* path, uint32_t* pixels, int width, int height);

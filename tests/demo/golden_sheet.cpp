@@ -3,6 +3,7 @@
 //   golden_sheet docs/golden-frames.png
 #include <cstdio>
 
+#include "capture/png_writer.h"
 #include "tests/demo/golden_frames.h"
 
 namespace {
@@ -39,8 +40,10 @@ int main(int argc, char** argv) {
     std::printf("    {%d, %lld, \"%s\", 0x%08xu},\n", int(point.scene),
                 static_cast<long long>(point.frame), point.what, pictureCrc(frames[i]));
   }
-  if (!writePng(argv[1], sheet, sheetWidth, kSheetScenes * kFrameHeight)) {
-    std::fprintf(stderr, "golden_sheet: could not write %s\n", argv[1]);
+  char error[512];
+  if (!writePngPicture(argv[1], sheet, sheetWidth, kSheetScenes * kFrameHeight, sheetWidth * 4,
+                       error, sizeof error)) {
+    std::fprintf(stderr, "golden_sheet: %s\n", error);
     return 1;
   }
   return 0;

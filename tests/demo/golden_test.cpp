@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "capture/png_writer.h"
 #include "tests/demo/golden_frames.h"
 
 namespace {
@@ -31,11 +32,18 @@ void differenceImage(const uint32_t* a, const uint32_t* b, uint32_t* out) {
   }
 }
 
+void expectPngWritten(const std::string& path, const uint32_t* pixels) {
+  char error[512];
+  EXPECT_TRUE(writePngPicture(path.c_str(), pixels, kFrameWidth, kFrameHeight, kFrameWidth * 4,
+                              error, sizeof error))
+      << error;
+}
+
 void writeMismatch(int i, const uint32_t* actual, const uint32_t* sheet) {
   std::string dir = std::string(VELMORA_BINARY_DIR) + "/golden-frames";
   mkdir(dir.c_str(), 0755);
   std::string stem = dir + "/frame-" + std::to_string(kGoldenPoints[i].frame);
-  EXPECT_TRUE(writePng((stem + "-actual.png").c_str(), actual, kFrameWidth, kFrameHeight));
+  expectPngWritten(stem + "-actual.png", actual);
   if (sheet == nullptr) {
     std::printf("  no contact sheet to cut the expected frame from\n");
     return;
@@ -53,8 +61,8 @@ void writeMismatch(int i, const uint32_t* actual, const uint32_t* sheet) {
     return;
   }
   differenceImage(actual, expected, difference);
-  EXPECT_TRUE(writePng((stem + "-expected.png").c_str(), expected, kFrameWidth, kFrameHeight));
-  EXPECT_TRUE(writePng((stem + "-difference.png").c_str(), difference, kFrameWidth, kFrameHeight));
+  expectPngWritten(stem + "-expected.png", expected);
+  expectPngWritten(stem + "-difference.png", difference);
   std::printf("  wrote %s-{actual,expected,difference}.png\n", stem.c_str());
 }
 

@@ -22,6 +22,16 @@ TEST(Geosphere, CountsPerLevel) {
   }
 }
 
+// Level 5 (4098 vertices, 8192 faces) is the finest the renderer holds; the builder stops on level 6
+// with the message a release build must show too.
+TEST(GeosphereDeathTest, LargerThanTheRendererStopsAtSetUp) {
+  std::unique_ptr<Mesh> finest(makeGeosphere(10, 5));
+  EXPECT_EQ(finest->faceCount, 8192);
+  EXPECT_EXIT(makeGeosphere(10, 6), testing::ExitedWithCode(1),
+              "velmora: a sphere of 6 levels has 16386 vertices and 32768 faces, more than the "
+              "renderer's 10000 and 10000");
+}
+
 TEST(Geosphere, OctahedronAndFirstLevelDistances) {
   std::unique_ptr<Mesh> octahedron(makeGeosphere(100, 0));
   const float k = float(0.707 * 100);

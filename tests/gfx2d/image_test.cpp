@@ -38,6 +38,14 @@ TEST(Image, WrapBorrows) {
   EXPECT_EQ(memory[0], 1u);
 }
 
+// The operations step rows by width, so memory with padded rows would be drawn askew: refused.
+TEST(ImageDeathTest, WrapRefusesAPaddedPitch) {
+  uint32_t memory[8] = {};
+  Image image;
+  EXPECT_EXIT(image.wrap(3, 2, 16, memory), testing::ExitedWithCode(1),
+              "velmora: an image's rows cannot be padded");
+}
+
 struct ClipCase {
   int sx, sy, dx, dy, w, h;
   bool result;

@@ -1,5 +1,5 @@
 // The picture code calls none of the C library's transcendental functions, whose last bit depends
-// on the processor; gfx2d/portable_math.h has the ones it needs.
+// on the processor; base/portable_math.h has the ones it needs.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -88,7 +88,7 @@ TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
   const std::filesystem::path root = VELMORA_SOURCE_DIR;
   int scanned = 0;
   std::string found;
-  for (const char* folder : {"gfx2d", "engine3d", "scenes", "app"}) {
+  for (const char* folder : {"base", "gfx2d", "engine3d", "shared", "scenes", "app"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
       const std::filesystem::path& path = entry.path();
       if (path.extension() != ".cpp" && path.extension() != ".h") continue;
@@ -108,7 +108,7 @@ TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
     }
   }
   EXPECT_GT(scanned, 40);
-  EXPECT_TRUE(found.empty()) << "use gfx2d/portable_math.h instead:\n" << found;
+  EXPECT_TRUE(found.empty()) << "use base/portable_math.h instead:\n" << found;
 }
 
 // The scan itself: what it must catch, and what it must let through.

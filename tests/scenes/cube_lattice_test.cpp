@@ -11,6 +11,8 @@
 #include <set>
 #include <vector>
 
+#include "assets/embedded.h"
+#include "audio/music.h"
 #include "audio/offline.h"
 #include "finale_support.h"
 

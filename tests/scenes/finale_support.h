@@ -2,8 +2,7 @@
 // does, the title the finale borrows, the three set-ups in the driver's order, a picture.
 #pragma once
 
-#include "app/globals.h"
-#include "assets/embedded.h"
+#include "shared/globals.h"
 #include "gfx2d/font.h"
 #include "scenes/cube_lattice.h"
 #include "scenes/dented_ball.h"
@@ -14,11 +13,7 @@ inline void setUpFinaleScenes() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (font.glyphCount == 0) {
-    static Image sheet;
-    expandBitmap(&sheet, glyphSheetBits, 512, 288);
-    font.build(sheet);
-  }
+  if (font.glyphCount == 0) buildFont();
   setupTitle();
   setupWaveScene();
   setupCubeScene();

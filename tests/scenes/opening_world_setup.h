@@ -2,8 +2,7 @@
 // the two scenes' set-ups, once per test program.
 #pragma once
 
-#include "app/globals.h"
-#include "assets/embedded.h"
+#include "shared/globals.h"
 #include "gfx2d/font.h"
 #include "scenes/opening.h"
 #include "scenes/world.h"
@@ -12,11 +11,7 @@ inline void setUpOpeningAndWorld() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (font.glyphCount == 0) {
-    static Image sheet;
-    expandBitmap(&sheet, glyphSheetBits, 512, 289);
-    font.build(sheet);
-  }
+  if (font.glyphCount == 0) buildFont();
   setupTitle();
   setupWorldScene();
 }

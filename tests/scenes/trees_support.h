@@ -1,17 +1,13 @@
 // Support for the trees and cloud floor tests: the font cut as the driver does, a picture.
 #pragma once
 
-#include "app/globals.h"
-#include "assets/embedded.h"
+#include "shared/globals.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
 
-// Cuts the global font from the embedded sheet once. The 288 stored rows hold every glyph box.
+// Cuts the global font from the embedded sheet once.
 inline void buildSceneFont() {
-  if (font.glyphCount > 0) return;
-  Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, 512, 288);
-  font.build(sheet);
+  if (font.glyphCount == 0) buildFont();
 }
 
 // A 640 x 320 picture whose slack after the last row holds a marker, to catch stray writes.

@@ -3,7 +3,6 @@
 // then blurred into its glow).
 //
 //   velmora-asset-preview DIRECTORY
-#include <png.h>
 
 #include <cstdio>
 #include <string>
@@ -11,31 +10,21 @@
 
 #include "assets/embedded.h"
 #include "assets/texts.h"
+#include "capture/png_writer.h"
 #include "gfx2d/blit.h"
 #include "gfx2d/blur.h"
 #include "gfx2d/font.h"
 #include "gfx2d/image.h"
+#include "scenes/opening.h"
 
 namespace {
 
 bool writePng(const Image& image, const std::string& path) {
-  std::vector<uint8_t> rgb(size_t(image.width) * image.height * 3);
-  for (int i = 0; i < image.width * image.height; ++i) {
-    uint32_t p = image.pixels[i];
-    rgb[3 * i + 0] = uint8_t(p >> 16);
-    rgb[3 * i + 1] = uint8_t(p >> 8);
-    rgb[3 * i + 2] = uint8_t(p);
-  }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = png_uint_32(image.width);
-  png.height = png_uint_32(image.height);
-  png.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), image.width * 3, nullptr)) {
-    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), png.message);
-    return false;
-  }
-  return true;
+  char error[512];
+  bool written = writePngPicture(path.c_str(), image.pixels, image.width, image.height,
+                                 image.pitch, error, sizeof error);
+  if (!written) std::fprintf(stderr, "%s\n", error);
+  return written;
 }
 
 // The text image recipe of the scenes: drawn with the font, then softened into a glow.
@@ -67,13 +56,13 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   Image sheet;
-  expandBitmap(&sheet, glyphSheetBits, 512, 289);
+  expandBitmap(&sheet, glyphSheetBits, kGlyphSheetWidth, kGlyphSheetHeight);
   ok &= writePng(sheet, dir + "glyph-sheet.png");
   Font font;
   font.build(sheet);
 
   Image logo;
-  expandBitmap(&logo, logoBitmap, 496, 143);
+  expandBitmap(&logo, logoBitmap, kLogoWidth, kLogoHeight);
   ok &= writePng(logo, dir + "logo.png");
 
   // Every text the scenes draw, in the colours they draw it.
@@ -112,10 +101,9 @@ int main(int argc, char** argv) {
   Image opening;
   opening.allocate(640, 320);
   clearImage(&opening, 0);
-  blitAdd(&logo, &opening, 0, 0, 70, 89, 110, 143);
-  blitAdd(&logo, &opening, 380, 0, 459, 89, 116, 143);
-  blitAdd(&logo, &opening, 110, 0, 180, 89, 270, 143);
-  addOnto(&opening, (640 - images[0].width) / 2, 280, images[0]);
+  for (const LogoStrip& strip : {kLeftStrip, kRightStrip, kMiddleStrip})
+    blitAdd(&logo, &opening, strip.sourceX, 0, strip.restX, kLogoStripY, strip.width, kLogoHeight);
+  addOnto(&opening, (opening.width - images[0].width) / 2, kTitleY, images[0]);
   ok &= writePng(opening, dir + "opening.png");
 
   // The greetings in their two columns, as the dented-ball scene lays them out.

@@ -1,5 +1,5 @@
 // The fatal-error exit shared by every subsystem.
-#include "gfx2d/fatal.h"
+#include "base/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The portable math functions against the C library: accuracy over wide ranges, special values,
 // and fixed bit patterns that every machine and build must reproduce.
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gfx2d/portable_math_fma_build.h"
+#include "tests/base/portable_math_fma_build.h"
 
 namespace {
 
@@ -353,7 +353,7 @@ TEST(PortableMath, FixedBitPatterns) {
     uint64_t bits;
   };
   const Case cases[] = {
-#include "tests/gfx2d/portable_math_golden.inc"
+#include "tests/base/portable_math_golden.inc"
   };
   for (const Case& c : cases) {
     const std::string what = c.what;

@@ -1,5 +1,5 @@
 // Machine-independent sin, cos, tan, exp and pow: exact argument reduction, series kernels, tables.
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Colour packing: truncation as the machine does it, and channels that wrap on their own.
-#include "gfx2d/colour.h"
+#include "base/colour.h"
 
 #include <gtest/gtest.h>
 

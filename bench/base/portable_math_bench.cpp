@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx2d/portable_math.h"
+#include "base/portable_math.h"
 
 namespace {
 

@@ -5,4 +5,4 @@
 #define portableExp fmaBuildExp
 #define portablePow fmaBuildPow
 #define portablePow20 fmaBuildPow20
-#include "gfx2d/portable_math.cpp"
+#include "base/portable_math.cpp"
