@@ -25,6 +25,8 @@ double noiseHash(int32_t n) {
 
 double noiseNext() { return noiseHash(int32_t(noiseCounter++)); }
 
+void noiseReset() { noiseCounter = 0; }
+
 float smoothNoise(float x) {
   int32_t a = int32_t(x);
   float t = float(0.5 - 0.5 * portableCos((x - a) * M_PI));

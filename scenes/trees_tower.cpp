@@ -40,11 +40,17 @@ Mesh* slabMesh = nullptr;
 Image storyImages[kStoryLines];
 
 void setupTreeScene() {
-  slabMesh = makeBox(10.0f, 2.0f, 10.0f);
-  for (int k = 0; k < kStoryLines; ++k) {
-    makeTextImage(font, &storyImages[k], storyTexts[k], 0xFFFFFF, 0);
-    blurImage(&storyImages[k], 0.0f, 0.8f, 0.8f, 0.8f);
+  if (slabMesh == nullptr) {
+    slabMesh = makeBox(10.0f, 2.0f, 10.0f);
+    for (int k = 0; k < kStoryLines; ++k) {
+      makeTextImage(font, &storyImages[k], storyTexts[k], 0xFFFFFF, 0);
+      blurImage(&storyImages[k], 0.0f, 0.8f, 0.8f, 0.8f);
+    }
   }
+  // The tree slabs take the scale the tower's top slab left in the frame before; the first
+  // frame of a run has the box's own.
+  slabMesh->scale.value = Vec3{1.0f, 1.0f, 1.0f};
+  // The trees are grown again on every run, from the same draws of the random sequences.
   // The order of the rand() and noiseNext() draws fixes every tree's shape.
   for (int n = 0; n < kTreeCount; ++n) {
     Tree& tree = trees[n];

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/demo.h"
-#include "app/frame_loop.h"
 #include "platform/headless/headless.h"
 
 const char* const kSceneNames[kSheetScenes] = {
@@ -92,10 +91,6 @@ bool keepPoints(const HeadlessFrame& frame, void* user) {
 }  // namespace
 
 bool captureGoldenFrames(uint32_t (*frames)[kFrameWidth * kFrameHeight]) {
-  demoTime = lastTime = 0.0f;
-  currentRow = 0;
-  quitRequested = 0;
-  paused = 0;
   Capture capture{frames};
   headlessSetFrameRate(kGoldenFps);
   headlessSetPresentHook(keepPoints, &capture);
