@@ -108,7 +108,8 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
 
   const int32_t v = truncToInt32(240 * g);
 
-  // The ball sits at the trunk's axis taken as a point, just above the foot.
+  // The ball sits at the trunk's axis taken as a point, just above the foot. Its radius grows
+  // without bound as the camera nears it; drawDisc refuses what it cannot draw.
   const Vec3 p = transformPoint(camera.viewMatrix, tree.nodes[0].axis);
   const float px = camera.centreX + camera.scaleX * p.x / p.z;
   const float py = camera.centreY - camera.scaleY * p.y / p.z;
