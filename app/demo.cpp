@@ -3,13 +3,13 @@
 #include "app/demo.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/frame_loop.h"
 #include "shared/globals.h"
 #include "app/timeline.h"
 #include "assets/embedded.h"
 #include "audio/music.h"
+#include "base/random_sequence.h"
 #include "gfx2d/noise.h"
 #include "platform/xp.h"
 #include "scenes/cloud_floor.h"
@@ -26,7 +26,7 @@ constexpr uint32_t kLeadInMilliseconds = 2000;
 
 }  // namespace
 
-// They draw text with the font, and two of them share the C library's random sequence, so the
+// They draw text with the font, and two of them share one random sequence (setupRandom), so the
 // order fixes what they make.
 void setUpScenes() {
   setupTitle();
@@ -69,7 +69,7 @@ int runDemo() {
   // again (the tests, the capture tool) and draw the same frames. The set-ups reset their own.
   resetFrameLoop();
   noiseReset();
-  std::srand(1);  // the sequence of a program that never seeds it
+  randomReset(&setupRandom);
   buildFont();
   prepareTimeline(&timeline);
   setUpScenes();

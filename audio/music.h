@@ -47,9 +47,10 @@ bool FMUSIC_PlaySong(Song* song);
 // The row (0-63 in our module) within the pattern being heard; 0 before the song has played.
 // Safe to call from any thread at any rate: it reads a value the output publishes atomically.
 int FMUSIC_GetRow(Song* song);
-// Stops the song; repeated calls are harmless. On return the output no longer touches it.
+// Stops the song; repeated calls are harmless. A sounding song fades to silence over a few
+// milliseconds rather than stepping to zero. On return the output no longer touches it.
 bool FMUSIC_StopSong(Song* song);
-// Stops and releases the song; null does nothing.
+// Stops (with the same fade) and releases the song; null does nothing.
 bool FMUSIC_FreeSong(Song* song);
 // Shuts the audio output down. Songs still loaded stay valid but no longer play.
 void FSOUND_Close();

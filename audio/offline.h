@@ -10,7 +10,8 @@ using OfflineAudioSink = void (*)(const int16_t* interleaved, int frames, void* 
 // Renders on from the current position until sample frames have passed since the last
 // FMUSIC_PlaySong, hands them to the sink, and updates the row FMUSIC_GetRow reports (the row of the
 // last frame rendered). While no song plays (stopped, ended, or not yet started) the frames are
-// silence. A target at or before the current position does nothing.
+// silence, apart from the few milliseconds of fade that stopping a sounding song leaves. A target
+// at or before the current position does nothing.
 void offlineAudioAdvanceTo(int64_t sample);
 // Where rendered audio goes from now on; a null sink discards it.
 void offlineAudioSetSink(OfflineAudioSink sink, void* user);

@@ -6,11 +6,13 @@ struct Song;
 
 // Opens the output at mixRate frames a second, stereo; false when it cannot.
 bool audioOutputOpen(int mixRate);
-// Stops whatever plays and closes the output.
+// Stops whatever plays (with the fade a stop makes) and closes the output once the fade has been
+// heard.
 void audioOutputClose();
 // Makes song the one that plays, from its start.
 void audioOutputPlay(Song* song);
-// If song is the one playing, silence follows; on return the output no longer touches song.
+// If song is the one playing, it fades out over a few milliseconds (kStopRampFrames), then silence
+// follows; on return the output no longer touches song.
 void audioOutputStop(Song* song);
 // Stops song if it plays and forgets it: it is about to be freed.
 void audioOutputForget(Song* song);

@@ -2,6 +2,8 @@
 // the sound sink that feed them, and the ending of the run one frame after the window.
 #include "capture/capture_run.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -23,9 +25,35 @@
 
 namespace {
 
+// The first of the signals below to arrive; the run ends after the frame being drawn, removes what
+// it wrote and exits with 128 + the signal's number, as a shell reports a process it killed.
 volatile std::sig_atomic_t interruptRequested = 0;
 
-void onInterrupt(int) { interruptRequested = 1; }
+constexpr int kInterruptSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+void onInterrupt(int signal) {
+  if (interruptRequested == 0) interruptRequested = signal;
+}
+
+void catchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : kInterruptSignals) sigaction(signal, &action, nullptr);
+}
+
+// Publishing is not interrupted half way: a signal that arrives meanwhile waits until it is done.
+void holdInterrupts(bool hold, sigset_t* previous) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kInterruptSignals) sigaddset(&set, signal);
+  if (hold) {
+    pthread_sigmask(SIG_BLOCK, &set, previous);
+  } else {
+    pthread_sigmask(SIG_SETMASK, previous, nullptr);
+  }
+}
 
 struct Capture {
   const CaptureOptions* options = nullptr;
@@ -106,8 +134,42 @@ void onSound(const int16_t* interleaved, int frames, void* user) {
 void abortOutputs(Capture* c) {
   if (c->wav) wavAbort(&c->wavWriter);
   if (c->video) videoAbort(&c->videoWriter);
-  if (c->png) pngWriterClose(&c->pngWriter);
+  if (c->png) pngWriterAbort(&c->pngWriter);
   c->wav = c->video = c->png = false;
+}
+
+// Before any work: every file output names nothing but a regular file (or a link to one, or
+// nothing), and no two outputs name the same file.
+bool checkOutputPaths(const CaptureOptions& o, char* error, size_t size) {
+  struct Named {
+    const char* option;
+    const char* path;
+  };
+  const Named outputs[] = {{"--png", o.pngDir}, {"--wav", o.wavPath}, {"--video", o.videoPath}};
+  constexpr int kOutputs = sizeof outputs / sizeof outputs[0];
+  static char identity[kOutputs][2 * kMaxPathLength];
+  for (int i = 0; i < kOutputs; ++i) {
+    if (!outputs[i].path) continue;
+    // The PNG folder is a folder: its own open says what is wrong with it.
+    const char* kind = i == 0 ? nullptr : unreplaceableKind(outputs[i].path);
+    if (kind) {
+      char reason[128];
+      formatMessage(reason, sizeof reason, "%s, not a regular file; outputs replace only regular files",
+                    kind);
+      formatPathMessage(error, size, outputs[i].option, outputs[i].path, reason);
+      return false;
+    }
+    outputIdentity(outputs[i].path, identity[i], sizeof identity[i]);
+    for (int j = 0; j < i; ++j) {
+      if (outputs[j].path && std::strcmp(identity[i], identity[j]) == 0) {
+        char prefix[64];
+        formatMessage(prefix, sizeof prefix, "%s and %s both name", outputs[j].option, outputs[i].option);
+        formatPathMessage(error, size, prefix, outputs[i].path, "give each output a file of its own");
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool openOutputs(Capture* c) {
@@ -130,13 +192,43 @@ bool openOutputs(Capture* c) {
   return !c->failed;
 }
 
+// Completes every file under its temporary name; on any failure removes them all.
 bool finishOutputs(Capture* c) {
   char error[512];
-  if (c->png) pngWriterClose(&c->pngWriter);
   if (c->wav && !wavFinish(&c->wavWriter, error, sizeof error)) fail(c, error);
-  if (c->video && !videoFinish(&c->videoWriter, error, sizeof error)) fail(c, error);
-  c->wav = c->video = c->png = false;
+  if (c->video && !c->failed && !videoFinish(&c->videoWriter, error, sizeof error)) fail(c, error);
+  if (c->failed) abortOutputs(c);
   return !c->failed;
+}
+
+// Renames every finished output into place, unless an interrupt came first: then none. Returns the
+// exit code.
+int publishOutputs(Capture* c) {
+  sigset_t previous;
+  holdInterrupts(true, &previous);
+  int code = 0;
+  char error[512];
+  if (interruptRequested) {
+    code = 128 + interruptRequested;
+  } else {
+    // A writer that fails to publish has removed its own files; those not yet published go below.
+    if (c->png) {
+      c->png = false;
+      if (!pngWriterPublish(&c->pngWriter, error, sizeof error)) fail(c, error);
+    }
+    if (c->wav && !c->failed) {
+      c->wav = false;
+      if (!wavPublish(&c->wavWriter, error, sizeof error)) fail(c, error);
+    }
+    if (c->video && !c->failed) {
+      c->video = false;
+      if (!videoPublish(&c->videoWriter, error, sizeof error)) fail(c, error);
+    }
+    if (c->failed) code = 1;
+  }
+  abortOutputs(c);
+  holdInterrupts(false, &previous);
+  return code;
 }
 
 }  // namespace
@@ -156,9 +248,17 @@ int runCapture(const CaptureOptions& options) {
   c.firstFrame = firstFrameAtOrAfter(options.from, fps);
   c.endFrame = firstFrameAtOrAfter(options.to, fps);
   if (c.endFrame > demoEndFrame) c.endFrame = demoEndFrame;
-  if (c.firstFrame >= c.endFrame) {
+  if (options.from >= demoLength) {
     std::fprintf(stderr, "velmora-capture: --from %g lies at or past the end of the demo (%g s)\n",
                  options.from, demoLength);
+    return 2;
+  }
+  // On the irregular clock, whether a frame falls in the window is known only when it is drawn.
+  if (!options.irregular && c.firstFrame >= c.endFrame) {
+    std::fprintf(stderr,
+                 "velmora-capture: no frame lies between --from %g and the end of the demo (%g s) at "
+                 "%d fps\n",
+                 options.from, demoLength, fps);
     return 2;
   }
   c.firstSample = sampleAtFrame(c.firstFrame, fps);
@@ -170,10 +270,14 @@ int runCapture(const CaptureOptions& options) {
     c.firstSample = std::llround(c.from * kCaptureSampleRate);
     c.endSample = std::llround(c.to * kCaptureSampleRate);
   }
+  char error[512];
+  if (!checkOutputPaths(options, error, sizeof error)) {
+    std::fprintf(stderr, "velmora-capture: %s\n", error);
+    return 2;
+  }
 
   // Before the first temporary file exists, so that an interrupt always finds it to remove.
-  std::signal(SIGINT, onInterrupt);
-  std::signal(SIGTERM, onInterrupt);
+  catchInterrupts();
   if (!openOutputs(&c)) {
     abortOutputs(&c);
     std::fprintf(stderr, "velmora-capture: %s\n", c.error);
@@ -200,9 +304,7 @@ int runCapture(const CaptureOptions& options) {
   int code = 0;
   if (interruptRequested) {
     abortOutputs(&c);
-    std::fprintf(stderr, "%svelmora-capture: interrupted; unfinished files were removed\n",
-                 c.progress.drawn ? "\n" : "");
-    code = 130;
+    code = 128 + interruptRequested;
   } else if (demoResult != 0) {
     abortOutputs(&c);
     std::fprintf(stderr, "velmora-capture: the demo failed to start (result %d)\n", demoResult);
@@ -211,6 +313,13 @@ int runCapture(const CaptureOptions& options) {
     abortOutputs(&c);
     std::fprintf(stderr, "velmora-capture: %s\n", c.error);
     code = 1;
+  } else if (c.irregular && c.framesWritten == 0) {
+    abortOutputs(&c);
+    std::fprintf(stderr,
+                 "velmora-capture: no frame was drawn between --from %g and --to %g on the irregular "
+                 "clock (seed %llu)\n",
+                 c.from, c.to, static_cast<unsigned long long>(options.irregularSeed));
+    code = 2;
   } else if ((!c.irregular && c.framesWritten != c.endFrame - c.firstFrame) ||
              c.samplesWritten != c.endSample - c.firstSample) {
     // The demo ended before the window did: what was written would not be what was asked for.
@@ -225,6 +334,13 @@ int runCapture(const CaptureOptions& options) {
   } else if (!finishOutputs(&c)) {
     std::fprintf(stderr, "velmora-capture: %s\n", c.error);
     code = 1;
+  } else {
+    code = publishOutputs(&c);
+    if (code == 1) std::fprintf(stderr, "velmora-capture: %s\n", c.error);
+  }
+  if (code > 128) {
+    std::fprintf(stderr, "%svelmora-capture: interrupted by %s; unfinished files were removed\n",
+                 c.progress.drawn ? "\n" : "", strsignal(code - 128));
   }
   if (code == 0 && c.irregular) {
     std::fprintf(stderr, "velmora-capture: rendered %lld frames on the irregular clock (seed %llu, %d stalls)",

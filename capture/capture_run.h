@@ -15,5 +15,7 @@ int64_t sampleAtFrame(int64_t frame, int fps);
 
 // Runs the demo once with options (already parsed and checked) and returns the process's exit
 // code: 0 when everything asked for was written, 1 when an output or the demo failed, 2 for a
-// window that lies past the demo's end, 130 when interrupted.
+// window with no frame in it and for outputs that name something other than a regular file or the
+// same file twice, 128 + the signal's number when interrupted (SIGHUP, SIGINT, SIGQUIT, SIGTERM).
+// Outputs are all or nothing: none replaces an older file unless every one was written.
 int runCapture(const CaptureOptions& options);

@@ -3,6 +3,7 @@
 
 #include "capture/capture_run.h"
 #include "capture/options.h"
+#include "base/kernel_level.h"
 
 int main(int argc, char** argv) {
   CaptureOptions options;
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     std::fputs(captureUsage(), stdout);
     return 0;
   }
+  forceKernelLevel(options.kernels);
   return runCapture(options);
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "capture/output_file.h"
+
 namespace {
 
 const char kUsage[] =
@@ -23,6 +25,8 @@ const char kUsage[] =
     "  --scale N     nearest-neighbour upscaling of written frames, 1 to 8 (3 gives 1920 x 1440)\n"
     "  --irregular-clock SEED  frame steps of a slow or busy machine instead of --fps: seeded random\n"
     "                steps from 0.1 ms to 250 ms and a few stalls of seconds (PNG and WAV only)\n"
+    "  --kernels L   the pixel kernels: scalar, sse2 or auto (the best this processor runs, the\n"
+    "                default); every level draws the same frames\n"
     "  --help        this text\n"
     "\n"
     "Frames before --from are rendered but not written, so every frame looks as it does in the demo.\n"
@@ -32,8 +36,12 @@ void fail(char* error, int errorSize, const char* format, const char* a, const c
   std::snprintf(error, static_cast<size_t>(errorSize), format, a, b);
 }
 
+// Digits only: strtol alone would also take leading blanks and a sign.
 bool parseWhole(const char* text, int low, int high, int* out) {
   if (text[0] == '\0') return false;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+  }
   char* end = nullptr;
   errno = 0;
   long value = std::strtol(text, &end, 10);
@@ -82,12 +90,20 @@ int64_t firstFrameAtOrAfter(double t, int fps) {
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, char* error,
                          int errorSize) {
   CaptureOptions o{};
-  constexpr int kOptions = 9;
+  constexpr int kOptions = 10;
   bool seen[kOptions] = {};
   static const char* const kNames[kOptions] = {"--fps",   "--from",  "--to",
                                                "--png",   "--wav",   "--video",
-                                               "--scale", "--help",  "--irregular-clock"};
+                                               "--scale", "--help",  "--irregular-clock",
+                                               "--kernels"};
   error[0] = '\0';
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      *options = CaptureOptions{};
+      options->help = true;
+      return true;
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // Both "--fps 30" and "--fps=30".
@@ -167,6 +183,14 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
         o.irregularSeed = static_cast<uint64_t>(seed);
         break;
       }
+      case 9:
+        if (!kernelLevelFromOption(value, &o.kernels)) {
+          fail(error, errorSize,
+               "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"%s\"",
+               value);
+          return false;
+        }
+        break;
     }
   }
   if (o.help) {
@@ -176,7 +200,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
   if (o.videoPath) {
     o.videoKind = videoKindFromPath(o.videoPath);
     if (o.videoKind == VideoKind::None) {
-      fail(error, errorSize, "--video %s: unknown extension (use .mp4 or .mkv)", o.videoPath);
+      formatPathMessage(error, static_cast<size_t>(errorSize), "--video", o.videoPath,
+                        "unknown extension (use .mp4 or .mkv)");
       return false;
     }
   }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/kernel_level.h"
+
 enum class VideoKind { None, Mp4, Mkv };
 
 struct CaptureOptions {
@@ -17,6 +19,7 @@ struct CaptureOptions {
   int scale = 1;
   bool irregular = false;  // --irregular-clock: seeded random frame steps instead of --fps
   uint64_t irregularSeed = 0;
+  KernelLevel kernels = bestKernelLevel();  // --kernels: every level draws the same frames
   bool help = false;
 };
 

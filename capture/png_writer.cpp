@@ -3,6 +3,8 @@
 
 #include "capture/upscale.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,18 +70,14 @@ bool encode(FILE* file, const uint32_t* pixels, int width, int height, int pitch
   return true;
 }
 
-}  // namespace
-
-bool writePngFile(const char* path, const uint32_t* pixels, int width, int height, int pitch,
-                  int scale, uint8_t* row, const char* songTime, char* error, int errorSize) {
-  char temporary[kMaxPathLength];
-  if (!temporaryPathFor(path, temporary, sizeof temporary)) {
-    describeFileError(error, errorSize, "frame", path, ENAMETOOLONG);
-    return false;
-  }
-  FILE* file = std::fopen(temporary, "wb");
+// Encodes into fd, which it closes; path names the file in messages.
+bool writeStream(int fd, const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                 int scale, uint8_t* row, const char* songTime, char* error, int errorSize) {
+  FILE* file = fdopen(fd, "wb");
   if (!file) {
-    describeFileError(error, errorSize, "frame", temporary, errno);
+    int e = errno;
+    close(fd);
+    describeFileError(error, errorSize, "frame", path, e);
     return false;
   }
   PngErrorSink sink{};
@@ -87,31 +85,66 @@ bool writePngFile(const char* path, const uint32_t* pixels, int width, int heigh
   int writeErrno = std::ferror(file) ? errno : 0;
   bool closed = std::fclose(file) == 0;
   if (!closed && writeErrno == 0) writeErrno = errno;
-  if (!encoded || !closed || writeErrno != 0) {
-    std::remove(temporary);
-    if (writeErrno != 0) {
-      describeFileError(error, errorSize, "frame", path, writeErrno);
-    } else {
-      formatMessage(error, static_cast<size_t>(errorSize), "cannot write frame %s: %s", path,
-                    sink.message[0] ? sink.message : "libpng failed");
-    }
+  if (encoded && closed && writeErrno == 0) return true;
+  if (writeErrno != 0) {
+    describeFileError(error, errorSize, "frame", path, writeErrno);
+  } else {
+    formatPathMessage(error, static_cast<size_t>(errorSize), "cannot write frame", path,
+                      sink.message[0] ? sink.message : "libpng failed");
+  }
+  return false;
+}
+
+// Calls each(name) for every entry of the folder open as fd but "." and "..".
+template <typename Each>
+bool forEachEntry(int fd, Each each) {
+  int copy = dup(fd);
+  DIR* d = copy >= 0 ? fdopendir(copy) : nullptr;
+  if (!d) {
+    if (copy >= 0) close(copy);
     return false;
   }
-  if (!publishFile(temporary, path)) {
-    int e = errno;
-    std::remove(temporary);
+  bool ok = true;
+  while (dirent* entry = readdir(d)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (!each(entry->d_name)) ok = false;
+  }
+  closedir(d);
+  return ok;
+}
+
+void closeFolders(PngWriter* writer) {
+  if (writer->stagingFd >= 0) close(writer->stagingFd);
+  if (writer->dirFd >= 0) close(writer->dirFd);
+  writer->stagingFd = writer->dirFd = -1;
+  std::free(writer->row);
+  writer->row = nullptr;
+}
+
+}  // namespace
+
+bool writePngFile(const char* path, const uint32_t* pixels, int width, int height, int pitch,
+                  int scale, uint8_t* row, const char* songTime, char* error, int errorSize) {
+  OutputFile output;
+  if (int e = outputCreate(&output, path)) {
     describeFileError(error, errorSize, "frame", path, e);
     return false;
   }
-  return true;
+  int fd = output.fd;
+  output.fd = -1;  // writeStream closes it
+  if (!writeStream(fd, path, pixels, width, height, pitch, scale, row, songTime, error, errorSize)) {
+    outputDiscard(&output);
+    return false;
+  }
+  return outputPublishOrDiscard(&output, "frame", error, errorSize);
 }
 
 bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, int scale, char* error,
                    int errorSize) {
   *writer = PngWriter{};
   int n = std::snprintf(writer->dir, sizeof writer->dir, "%s", dir);
-  // Room for "/frame-123456.png.part" after the directory.
-  if (n <= 0 || static_cast<size_t>(n) + 32 >= sizeof writer->dir) {
+  // Room for "/.velmora-capture-XXXXXX/frame-123456.png" after the directory.
+  if (n <= 0 || static_cast<size_t>(n) + 48 >= sizeof writer->dir) {
     describeFileError(error, errorSize, "frames to", dir, ENAMETOOLONG);
     return false;
   }
@@ -121,25 +154,29 @@ bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, in
       describeFileError(error, errorSize, "frames to", dir, errno);
       return false;
     }
+    writer->madeDir = true;
   } else if (!S_ISDIR(st.st_mode)) {
     describeFileError(error, errorSize, "frames to", dir, ENOTDIR);
     return false;
   }
-  char probe[kMaxPathLength];
-  formatMessage(probe, sizeof probe, "%s/.velmora-capture-probe-%ld", dir, static_cast<long>(getpid()));
-  FILE* file = std::fopen(probe, "wb");
-  if (!file) {
-    describeFileError(error, errorSize, "frames to", dir, errno);
+  formatMessage(writer->staging, sizeof writer->staging, "%s/.velmora-capture-XXXXXX", dir);
+  writer->dirFd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (writer->dirFd < 0 || !mkdtemp(writer->staging)) {
+    int e = errno;
+    writer->staging[0] = '\0';
+    pngWriterAbort(writer);
+    describeFileError(error, errorSize, "frames to", dir, e);
     return false;
   }
-  std::fclose(file);
-  std::remove(probe);
+  writer->stagingFd = open(writer->staging, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   writer->width = width;
   writer->height = height;
   writer->scale = scale;
   writer->row = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * scale * 3));
-  if (!writer->row) {
-    formatMessage(error, static_cast<size_t>(errorSize), "out of memory for the PNG row buffer");
+  if (writer->stagingFd < 0 || !writer->row) {
+    int e = writer->stagingFd < 0 ? errno : ENOMEM;
+    pngWriterAbort(writer);
+    describeFileError(error, errorSize, "frames to", dir, e);
     return false;
   }
   return true;
@@ -147,22 +184,59 @@ bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, in
 
 bool pngWriteFrame(PngWriter* writer, int64_t frameIndex, double songTime, const uint32_t* pixels,
                    int pitch, char* error, int errorSize) {
+  char name[32];
+  formatMessage(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frameIndex));
   char path[kMaxPathLength];
-  formatMessage(path, sizeof path, "%s/frame-%06lld.png", writer->dir,
-                static_cast<long long>(frameIndex));
+  formatMessage(path, sizeof path, "%s/%s", writer->dir, name);
   char time[48];
   formatMessage(time, sizeof time, "%.6f s", songTime);
-  if (!writePngFile(path, pixels, writer->width, writer->height, pitch, writer->scale, writer->row,
-                    time, error, errorSize)) {
+  // The private folder is ours alone, so the frame's own name is safe there.
+  int fd = openat(writer->stagingFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(newFileMode()));
+  if (fd < 0) {
+    describeFileError(error, errorSize, "frame", path, errno);
+    return false;
+  }
+  if (!writeStream(fd, path, pixels, writer->width, writer->height, pitch, writer->scale, writer->row,
+                   time, error, errorSize)) {
+    unlinkat(writer->stagingFd, name, 0);
     return false;
   }
   ++writer->framesWritten;
   return true;
 }
 
-void pngWriterClose(PngWriter* writer) {
-  std::free(writer->row);
-  writer->row = nullptr;
+bool pngWriterPublish(PngWriter* writer, char* error, int errorSize) {
+  int failure = 0;
+  bool listed = forEachEntry(writer->stagingFd, [writer, &failure](const char* name) {
+    if (renameat(writer->stagingFd, name, writer->dirFd, name) == 0) return true;
+    if (failure == 0) failure = errno;
+    return false;
+  });
+  if (!listed && failure == 0) failure = errno;
+  if (failure != 0) {
+    describeFileError(error, errorSize, "frames to", writer->dir, failure);
+    pngWriterAbort(writer);
+    return false;
+  }
+  rmdir(writer->staging);
+  writer->staging[0] = '\0';
+  closeFolders(writer);
+  return true;
+}
+
+void pngWriterAbort(PngWriter* writer) {
+  if (writer->stagingFd >= 0) {
+    forEachEntry(writer->stagingFd, [writer](const char* name) {
+      return unlinkat(writer->stagingFd, name, 0) == 0;
+    });
+  }
+  if (writer->staging[0]) rmdir(writer->staging);
+  writer->staging[0] = '\0';
+  closeFolders(writer);
+  // Only when empty: anything someone else put there since stays.
+  if (writer->madeDir) rmdir(writer->dir);
+  writer->madeDir = false;
 }
 
 bool writePngPicture(const char* path, const uint32_t* pixels, int width, int height, int pitch,

@@ -5,8 +5,14 @@
 
 #include "capture/output_file.h"
 
+// Frames go to a private folder inside dir (created exclusively, readable by us alone) and are moved
+// into dir only when the run publishes its outputs.
 struct PngWriter {
   char dir[kMaxPathLength] = {};
+  char staging[kMaxPathLength] = {};  // dir/.velmora-capture-XXXXXX
+  int dirFd = -1;
+  int stagingFd = -1;
+  bool madeDir = false;  // dir did not exist before: removed again when the run fails
   int width = 0;
   int height = 0;
   int scale = 1;
@@ -14,8 +20,8 @@ struct PngWriter {
   int64_t framesWritten = 0;
 };
 
-// Makes dir if it does not exist (its parent must), and proves it writable by creating and
-// removing a probe file, so that a bad directory fails before any frame is rendered.
+// Makes dir if it does not exist (its parent must) and the private folder in it, so that a bad
+// directory fails before any frame is rendered.
 bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, int scale, char* error,
                    int errorSize);
 
@@ -24,9 +30,14 @@ bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, in
 bool pngWriteFrame(PngWriter* writer, int64_t frameIndex, double songTime, const uint32_t* pixels,
                    int pitch, char* error, int errorSize);
 
-void pngWriterClose(PngWriter* writer);
+// Moves every frame written into dir, replacing older frames of the same names, and removes the
+// private folder.
+bool pngWriterPublish(PngWriter* writer, char* error, int errorSize);
 
-// One PNG file from 0x00RRGGBB pixels, written to a temporary name and renamed; row must hold
+// Removes the frames written and the private folder, and dir itself when the writer made it.
+void pngWriterAbort(PngWriter* writer);
+
+// One PNG file from 0x00RRGGBB pixels, written to a temporary file and renamed; row must hold
 // width * scale * 3 bytes. songTime, when not null, is stored as the text "Song time".
 bool writePngFile(const char* path, const uint32_t* pixels, int width, int height, int pitch,
                   int scale, uint8_t* row, const char* songTime, char* error, int errorSize);

@@ -9,6 +9,9 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -22,11 +25,13 @@ extern "C" {
 
 namespace {
 
-// x264's "veryfast" keeps pace with the renderer at 640 x 480 on a few cores, and CRF 18 keeps
-// the thin lines and the flicker without a visible loss. Without B-frames the file is about a
-// tenth larger at the same quality and the encoder needs about a fifth less time.
+// x264's "veryfast" keeps pace with the renderer at 640 x 480 on a few cores. CRF 13 is the
+// highest that keeps every scene's picture at 44 dB PSNR or more in Y'CbCr at scale 1 (the opening
+// scene's small dots and stripes are the hardest); docs/capture.md has the measurements. Without
+// B-frames the file is about a tenth larger at the same quality and the encoder needs about a
+// fifth less time.
 constexpr const char* kH264Preset = "veryfast";
-constexpr const char* kH264Crf = "18";
+constexpr const char* kH264Crf = "13";
 constexpr int kH264Threads = 6;
 constexpr int64_t kAacBitRate = 256000;
 
@@ -34,8 +39,8 @@ constexpr int64_t kAacBitRate = 256000;
 void setMessage(VideoEncoder* writer, const char* message) {
   std::lock_guard<std::mutex> guard(writer->lock);
   if (writer->failed.load(std::memory_order_relaxed)) return;
-  formatMessage(writer->error, sizeof writer->error, "cannot write video %s: %s", writer->path,
-                message);
+  formatPathMessage(writer->error, sizeof writer->error, "cannot write video", writer->output.path,
+                    message);
   writer->failed.store(true, std::memory_order_release);
 }
 
@@ -98,6 +103,10 @@ bool openVideoStream(VideoEncoder* writer, int fps) {
   c->time_base = AVRational{1, fps};
   c->framerate = AVRational{fps, 1};
   c->sample_aspect_ratio = AVRational{1, 1};
+  // The screen's pixels are sRGB, shown as they are: BT.709 primaries and the sRGB transfer curve,
+  // which no conversion here changes.
+  c->color_primaries = AVCOL_PRI_BT709;
+  c->color_trc = AVCOL_TRC_IEC61966_2_1;
   if (h264) {
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     // Standard-definition matrix, limited range: what convertToYuv420 produces.
@@ -112,8 +121,10 @@ bool openVideoStream(VideoEncoder* writer, int fps) {
     unsigned cores = std::thread::hardware_concurrency();
     c->thread_count = cores >= 8 ? kH264Threads : 0;
   } else {
-    // 0x00RRGGBB words are the bytes B, G, R, 0: FFV1 takes them as they are.
+    // 0x00RRGGBB words are the bytes B, G, R, 0: FFV1 takes them as they are, full-range RGB.
     c->pix_fmt = AV_PIX_FMT_0RGB32;
+    c->colorspace = AVCOL_SPC_RGB;
+    c->color_range = AVCOL_RANGE_JPEG;
     c->level = 3;
     // Slices are coded in parallel; FFV1 has no other threading.
     c->thread_count = 8;
@@ -226,9 +237,87 @@ void sendSound(VideoEncoder* writer) {
   writer->soundFill = 0;
 }
 
+// The muxer's I/O over our own descriptor, so that no name is ever opened by FFmpeg: a path that
+// looks like a URL ("pipe:1.mkv") is a file like any other.
+constexpr int kIoBufferBytes = 1 << 16;
+
+int writeStream(void* opaque, uint8_t* bytes, int size) {
+  auto* stream = static_cast<FileStream*>(opaque);
+  for (int done = 0; done < size;) {
+    ssize_t n = pwrite(stream->fd, bytes + done, static_cast<size_t>(size - done), stream->position);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+    done += static_cast<int>(n);
+    stream->position += n;
+  }
+  return size;
+}
+
+int readStream(void* opaque, uint8_t* bytes, int size) {
+  auto* stream = static_cast<FileStream*>(opaque);
+  for (;;) {
+    ssize_t n = pread(stream->fd, bytes, static_cast<size_t>(size), stream->position);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return AVERROR(errno);
+    if (n == 0) return AVERROR_EOF;
+    stream->position += n;
+    return static_cast<int>(n);
+  }
+}
+
+int64_t seekStream(void* opaque, int64_t offset, int whence) {
+  auto* stream = static_cast<FileStream*>(opaque);
+  struct stat st {};
+  whence &= ~AVSEEK_FORCE;
+  if (whence == AVSEEK_SIZE || whence == SEEK_END) {
+    if (fstat(stream->fd, &st) != 0) return AVERROR(errno);
+    if (whence == AVSEEK_SIZE) return st.st_size;
+  }
+  int64_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? stream->position + offset
+                                            : whence == SEEK_END ? st.st_size + offset : -1;
+  if (to < 0) return AVERROR(EINVAL);
+  stream->position = to;
+  return to;
+}
+
+AVIOContext* openIo(FileStream* stream, bool write) {
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+  if (!buffer) return nullptr;
+  AVIOContext* io = avio_alloc_context(buffer, kIoBufferBytes, write ? 1 : 0, stream,
+                                       write ? nullptr : readStream, write ? writeStream : nullptr,
+                                       seekStream);
+  if (!io) av_free(buffer);
+  return io;
+}
+
+void closeIo(AVIOContext** io) {
+  if (!*io) return;
+  av_freep(&(*io)->buffer);
+  avio_context_free(io);
+}
+
+// The MP4 muxer reads its own file back to move the index to the front; nothing else is opened.
+int openForMuxer(AVFormatContext* format, AVIOContext** io, const char*, int flags, AVDictionary**) {
+  auto* writer = static_cast<VideoEncoder*>(format->opaque);
+  if (flags & AVIO_FLAG_WRITE) return AVERROR(EPERM);
+  auto* stream = new FileStream{writer->stream.fd, 0};
+  *io = openIo(stream, false);
+  if (!*io) {
+    delete stream;
+    return AVERROR(ENOMEM);
+  }
+  return 0;
+}
+
+int closeForMuxer(AVFormatContext*, AVIOContext* io) {
+  delete static_cast<FileStream*>(io->opaque);
+  closeIo(&io);
+  return 0;
+}
+
 void freeAll(VideoEncoder* writer) {
   if (writer->format) {
-    if (writer->format->pb) avio_closep(&writer->format->pb);
+    closeIo(&writer->format->pb);
     avformat_free_context(writer->format);
     writer->format = nullptr;
   }
@@ -249,37 +338,36 @@ bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps
   writer->width = width;
   writer->height = height;
   writer->scale = scale;
-  if (std::snprintf(writer->path, sizeof writer->path, "%s", path) >= kMaxPathLength ||
-      !temporaryPathFor(path, writer->temporary, sizeof writer->temporary)) {
-    describeFileError(error, errorSize, "video", path, ENAMETOOLONG);
-    return false;
-  }
   if (kind == VideoKind::None) {
-    formatMessage(error, static_cast<size_t>(errorSize),
-                  "--video %s: unknown extension (use .mp4 or .mkv)", path);
+    formatPathMessage(error, static_cast<size_t>(errorSize), "--video", path,
+                      "unknown extension (use .mp4 or .mkv)");
     return false;
   }
-  if (int e = checkOutputPath(path)) {
+  if (int e = outputCreate(&writer->output, path)) {
     describeFileError(error, errorSize, "video", path, e);
     return false;
   }
+  writer->stream.fd = writer->output.fd;
   av_log_set_level(AV_LOG_ERROR);
   // The container is named, not guessed: the temporary name ends in ".part".
   int result = avformat_alloc_output_context2(&writer->format, nullptr,
                                               kind == VideoKind::Mp4 ? "mp4" : "matroska",
-                                              writer->temporary);
+                                              writer->output.temporary);
   writer->videoPacket = av_packet_alloc();
   writer->audioPacket = av_packet_alloc();
   if (result < 0 || !writer->format || !writer->videoPacket || !writer->audioPacket) {
     setMessage(writer, "no muxer for the container");
   } else {
     // No random identifiers or version strings: two captures of the same frames are the same bytes.
-    writer->format->flags |= AVFMT_FLAG_BITEXACT;
+    writer->format->flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;
+    writer->format->opaque = writer;
+    writer->format->io_open = openForMuxer;
+    writer->format->io_close2 = closeForMuxer;
   }
   if (!writer->failed && openVideoStream(writer, fps) && openAudioStream(writer)) {
-    result = avio_open(&writer->format->pb, writer->temporary, AVIO_FLAG_WRITE);
-    if (result < 0) {
-      setMessage(writer, std::strerror(AVUNERROR(result)));
+    writer->format->pb = openIo(&writer->stream, true);
+    if (!writer->format->pb) {
+      setMessage(writer, "out of memory");
     } else {
       AVDictionary* options = nullptr;
       // The index goes to the front, so that players can start before the whole file has arrived.
@@ -384,22 +472,26 @@ bool encoderFinish(VideoEncoder* writer, char* error, int errorSize) {
     if (result < 0) setError(writer, "trailer", result);
   }
   if (!writer->failed) {
-    int result = avio_closep(&writer->format->pb);
-    if (result < 0) setError(writer, "closing", result);
+    avio_flush(writer->format->pb);
+    if (writer->format->pb->error < 0) setError(writer, "writing", writer->format->pb->error);
   }
-  if (!writer->failed && !publishFile(writer->temporary, writer->path)) {
-    setMessage(writer, std::strerror(errno));
+  freeAll(writer);
+  if (int e = outputClose(&writer->output)) {
+    if (!writer->failed) setError(writer, "closing", AVERROR(e));
   }
   if (writer->failed) {
     formatMessage(error, static_cast<size_t>(errorSize), "%s", writer->error);
     encoderAbort(writer);
     return false;
   }
-  freeAll(writer);
   return true;
+}
+
+bool encoderPublish(VideoEncoder* writer, char* error, int errorSize) {
+  return outputPublishOrDiscard(&writer->output, "video", error, errorSize);
 }
 
 void encoderAbort(VideoEncoder* writer) {
   freeAll(writer);
-  if (writer->temporary[0]) std::remove(writer->temporary);
+  outputDiscard(&writer->output);
 }

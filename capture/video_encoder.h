@@ -16,10 +16,17 @@ struct AVStream;
 struct AVFrame;
 struct AVPacket;
 
+// Where the muxer's reads and writes go: a descriptor and a position of its own, so that the
+// write stream and the read-back for moving the MP4 index share one file.
+struct FileStream {
+  int fd = -1;
+  int64_t position = 0;
+};
+
 struct VideoEncoder {
   VideoKind kind = VideoKind::None;
-  char path[kMaxPathLength] = {};
-  char temporary[kMaxPathLength] = {};
+  OutputFile output;
+  FileStream stream;  // the muxer's write stream over output
   int width = 0;   // of the screen; the file's frames are width * scale by height * scale
   int height = 0;
   int scale = 1;
@@ -38,12 +45,12 @@ struct VideoEncoder {
   int64_t samplesWritten = 0;   // sample frames handed to the audio encoder
   std::mutex lock;                  // taken for the muxer and for the first failure's message
   std::atomic<bool> failed{false};  // raised after error is written
-  char error[256] = {};
+  char error[512] = {};
 };
 
 // Picks the codecs for kind, creates the temporary file and writes the container header, so that
 // a missing encoder or an unwritable path fails before any frame is rendered. writer is newly
-// constructed.
+// constructed. path is a file path, never a URL: FFmpeg opens nothing itself.
 bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps, int width,
                  int height, int scale, char* error, int errorSize);
 
@@ -55,8 +62,12 @@ void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch);
 // than encoderWriteFrame, never on two at once.
 void encoderWriteAudio(VideoEncoder* writer, const int16_t* interleaved, int frames);
 
-// With no other call running: flushes both encoders, writes the trailer, closes and renames the file onto its final name.
+// With no other call running: flushes both encoders, writes the trailer and closes the file, still
+// under its temporary name. On failure the temporary file is gone.
 bool encoderFinish(VideoEncoder* writer, char* error, int errorSize);
 
-// Frees everything and removes the temporary file.
+// Renames the finished file onto its final name.
+bool encoderPublish(VideoEncoder* writer, char* error, int errorSize);
+
+// Frees everything and removes the temporary file, if any; also after encoderFinish.
 void encoderAbort(VideoEncoder* writer);

@@ -191,7 +191,11 @@ bool videoFinish(VideoWriter* writer, char* error, int errorSize) {
   VideoWriterState* s = writer->state;
   stopQueue(&s->screenQueue, false);
   stopQueue(&s->soundQueue, false);
-  bool ok = encoderFinish(&s->encoder, error, errorSize);
+  return encoderFinish(&s->encoder, error, errorSize);
+}
+
+bool videoPublish(VideoWriter* writer, char* error, int errorSize) {
+  bool ok = encoderPublish(&writer->state->encoder, error, errorSize);
   destroy(writer);
   return ok;
 }

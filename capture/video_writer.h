@@ -28,8 +28,13 @@ void videoWriteAudio(VideoWriter* writer, const int16_t* interleaved, int frames
 // True once encoding or writing has failed; the message goes to error.
 bool videoFailed(VideoWriter* writer, char* error, int errorSize);
 
-// Encodes what is queued, flushes, writes the trailer and renames the file onto its final name.
+// Encodes what is queued, flushes, writes the trailer and closes the file, still under its
+// temporary name. Then either videoPublish or videoAbort.
 bool videoFinish(VideoWriter* writer, char* error, int errorSize);
 
-// Drops what is queued, stops the thread and removes the temporary file.
+// Renames the finished file onto its final name and frees the writer.
+bool videoPublish(VideoWriter* writer, char* error, int errorSize);
+
+// Drops what is queued, stops the threads, removes the temporary file and frees the writer; at any
+// point after a successful videoOpen.
 void videoAbort(VideoWriter* writer);

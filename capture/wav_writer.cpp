@@ -47,20 +47,18 @@ void noteFailure(WavWriter* writer, int e) {
 
 bool wavOpen(WavWriter* writer, const char* path, char* error, int errorSize) {
   *writer = WavWriter{};
-  if (std::snprintf(writer->path, sizeof writer->path, "%s", path) >= kMaxPathLength ||
-      !temporaryPathFor(path, writer->temporary, sizeof writer->temporary)) {
-    describeFileError(error, errorSize, "sound to", path, ENAMETOOLONG);
-    return false;
-  }
-  if (int e = checkOutputPath(path)) {
+  if (int e = outputCreate(&writer->output, path)) {
     describeFileError(error, errorSize, "sound to", path, e);
     return false;
   }
-  writer->file = std::fopen(writer->temporary, "wb");
+  writer->file = fdopen(writer->output.fd, "wb");
   if (!writer->file) {
-    describeFileError(error, errorSize, "sound to", path, errno);
+    int e = errno;
+    wavAbort(writer);
+    describeFileError(error, errorSize, "sound to", path, e);
     return false;
   }
+  writer->output.fd = -1;  // the stream owns it now
   uint8_t header[kHeaderBytes];
   makeHeader(header, 0);
   if (std::fwrite(header, 1, kHeaderBytes, writer->file) != kHeaderBytes) {
@@ -99,13 +97,16 @@ bool wavFinish(WavWriter* writer, char* error, int errorSize) {
   }
   if (std::fclose(writer->file) != 0) noteFailure(writer, errno);
   writer->file = nullptr;
-  if (!writer->failed && !publishFile(writer->temporary, writer->path)) noteFailure(writer, errno);
   if (writer->failed) {
-    std::remove(writer->temporary);
-    describeFileError(error, errorSize, "sound to", writer->path, writer->failedErrno);
+    describeFileError(error, errorSize, "sound to", writer->output.path, writer->failedErrno);
+    wavAbort(writer);
     return false;
   }
   return true;
+}
+
+bool wavPublish(WavWriter* writer, char* error, int errorSize) {
+  return outputPublishOrDiscard(&writer->output, "sound to", error, errorSize);
 }
 
 void wavAbort(WavWriter* writer) {
@@ -113,5 +114,5 @@ void wavAbort(WavWriter* writer) {
     std::fclose(writer->file);
     writer->file = nullptr;
   }
-  if (writer->temporary[0]) std::remove(writer->temporary);
+  outputDiscard(&writer->output);
 }

@@ -10,9 +10,8 @@ constexpr int kWavSampleRate = 44100;
 constexpr int kWavChannels = 2;
 
 struct WavWriter {
-  FILE* file = nullptr;
-  char path[kMaxPathLength] = {};
-  char temporary[kMaxPathLength] = {};
+  OutputFile output;
+  FILE* file = nullptr;  // over output's descriptor
   int64_t framesWritten = 0;  // sample frames: one left and one right sample each
   bool failed = false;
   int failedErrno = 0;
@@ -25,8 +24,11 @@ bool wavOpen(WavWriter* writer, const char* path, char* error, int errorSize);
 // by wavFinish.
 void wavWrite(WavWriter* writer, const int16_t* interleaved, int frames);
 
-// Fills in the sizes, closes and renames the file onto its final name.
+// Fills in the sizes and closes the file, still under its temporary name.
 bool wavFinish(WavWriter* writer, char* error, int errorSize);
 
-// Closes and removes the temporary file, if any.
+// Renames the finished file onto its final name.
+bool wavPublish(WavWriter* writer, char* error, int errorSize);
+
+// Closes and removes the temporary file, if any; also after wavFinish.
 void wavAbort(WavWriter* writer);

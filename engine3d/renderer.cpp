@@ -100,8 +100,8 @@ static VertexTerms viewVertexTerms[kMaxRenderVertices];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
-  if (mode == kBlendWrite || selectedSpan == nullptr) selectedSpan = fastestSpanWrite();
-  if (mode == kBlendAdd) selectedSpan = fastestSpanAdd();
+  if (mode == kBlendWrite || selectedSpan == nullptr) selectedSpan = spanWriteKernel();
+  if (mode == kBlendAdd) selectedSpan = spanAddKernel();
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
 #ifndef NDEBUG

@@ -2,6 +2,7 @@
 #include "engine3d/spans.h"
 
 #include "engine3d/spans_pixel.h"
+#include "base/kernel_level.h"
 
 void spanWriteScalar(const SpanState& span) {
   SpanAccumulators a = spanAccumulators(span);
@@ -19,41 +20,26 @@ void spanAddScalar(const SpanState& span) {
   }
 }
 
-// SSE2 is part of the x86-64 baseline, so the choice is made when compiling.
-void spanWrite(const SpanState& span) {
+SpanRoutine spanWriteKernel() {
+  switch (kernelLevel()) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    case KernelLevel::Avx2: return spanWriteAvx2;
+#endif
 #if defined(__SSE2__)
-  spanWriteSse2(span);
-#else
-  spanWriteScalar(span);
+    case KernelLevel::Sse2: return spanWriteSse2;
 #endif
+    default: return spanWriteScalar;
+  }
 }
 
-void spanAdd(const SpanState& span) {
+SpanRoutine spanAddKernel() {
+  switch (kernelLevel()) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    case KernelLevel::Avx2: return spanAddAvx2;
+#endif
 #if defined(__SSE2__)
-  spanAddSse2(span);
-#else
-  spanAddScalar(span);
+    case KernelLevel::Sse2: return spanAddSse2;
 #endif
-}
-
-#if defined(__x86_64__) && defined(__SSE2__)
-bool spansHaveAvx2() {
-  // The first call may come from a global constructor, before the processor data is set up.
-  static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return supported;
-}
-#endif
-
-SpanRoutine fastestSpanWrite() {
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (spansHaveAvx2()) return spanWriteAvx2;
-#endif
-  return spanWrite;
-}
-
-SpanRoutine fastestSpanAdd() {
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (spansHaveAvx2()) return spanAddAvx2;
-#endif
-  return spanAdd;
+    default: return spanAddScalar;
+  }
 }

@@ -18,13 +18,10 @@ using SpanRoutine = void (*)(const SpanState& span);
 // truncated to 16 bits, wrapping; the pixel byte is the accumulator's top byte. Values leaving
 // 0..255 wrap, they are not clamped.
 // spanWrite stores 0x00RRGGBB; spanAdd adds each byte with saturation at 255 (byte 3 keeps its
-// value). Both use the SIMD form where the machine has one; results equal the scalar forms.
-void spanWrite(const SpanState& span);
-void spanAdd(const SpanState& span);
-
-// The fastest form of each that this processor runs (AVX2 where it has it), chosen once.
-SpanRoutine fastestSpanWrite();
-SpanRoutine fastestSpanAdd();
+// value). Every form gives the scalar form's bytes.
+// The form of each for the kernel level in force (base/kernel_level.h).
+SpanRoutine spanWriteKernel();
+SpanRoutine spanAddKernel();
 
 // The plain forms, the reference the SIMD twins are tested against.
 void spanWriteScalar(const SpanState& span);
@@ -37,5 +34,4 @@ void spanAddSse2(const SpanState& span);
 // Only to be called where the processor has AVX2.
 void spanWriteAvx2(const SpanState& span);
 void spanAddAvx2(const SpanState& span);
-bool spansHaveAvx2();
 #endif

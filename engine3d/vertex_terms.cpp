@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/colour.h"
+#include "base/kernel_level.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -125,8 +126,10 @@ void vertexTermsSse2(const Vec3* view, int32_t count, const VertexTermsSetup& se
 
 void vertexTerms(const Vec3* view, int32_t count, const VertexTermsSetup& setup, VertexTerms* out) {
 #if defined(__SSE2__)
-  vertexTermsSse2(view, count, setup, out);
-#else
-  vertexTermsScalar(view, count, setup, out);
+  if (kernelLevel() >= KernelLevel::Sse2) {
+    vertexTermsSse2(view, count, setup, out);
+    return;
+  }
 #endif
+  vertexTermsScalar(view, count, setup, out);
 }

@@ -1,6 +1,8 @@
 // The glyph blend kernel: plain form, and the choice of the form the font draws with.
 #include "gfx2d/font.h"
 
+#include "base/kernel_level.h"
+
 void coverageBlendRectScalar(const uint8_t* mask, int maskPitch, uint32_t colour, uint32_t* dst,
                              int dstPitch, int w, int h) {
   for (int y = 0; y < h; ++y) {
@@ -13,8 +15,10 @@ void coverageBlendRectScalar(const uint8_t* mask, int maskPitch, uint32_t colour
 void coverageBlendRect(const uint8_t* mask, int maskPitch, uint32_t colour, uint32_t* dst,
                        int dstPitch, int w, int h) {
 #if defined(__SSE2__)
-  coverageBlendRectSse2(mask, maskPitch, colour, dst, dstPitch, w, h);
-#else
-  coverageBlendRectScalar(mask, maskPitch, colour, dst, dstPitch, w, h);
+  if (kernelLevel() >= KernelLevel::Sse2) {
+    coverageBlendRectSse2(mask, maskPitch, colour, dst, dstPitch, w, h);
+    return;
+  }
 #endif
+  coverageBlendRectScalar(mask, maskPitch, colour, dst, dstPitch, w, h);
 }

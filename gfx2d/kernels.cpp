@@ -1,5 +1,7 @@
-// Builds the kernel tables and picks the fastest one the processor runs, once.
+// Builds the kernel tables and hands out the one of the kernel level in force.
 #include "gfx2d/kernels.h"
+
+#include "base/kernel_level.h"
 
 const PixelKernels& scalarKernels() {
   static const PixelKernels table = {
@@ -36,19 +38,15 @@ const PixelKernels* avx2Kernels() {
       "avx2",        fillPixelsSse2, addRectSse2,  addScaledRectAvx2, addColourRectSse2,
       blurLinesSse2, noiseRowAvx2,   lineWalkSse2, discFillAvx2,
   };
-  // The first call may come from a global constructor, before the processor data is set up.
-  static const bool supported = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-  return supported ? &table : nullptr;
+  return bestKernelLevel() == KernelLevel::Avx2 ? &table : nullptr;
 #else
   return nullptr;
 #endif
 }
 
 const PixelKernels& pixelKernels() {
-  static const PixelKernels& chosen = [] () -> const PixelKernels& {
-    if (const PixelKernels* avx2 = avx2Kernels()) return *avx2;
-    if (const PixelKernels* sse2 = sse2Kernels()) return *sse2;
-    return scalarKernels();
-  }();
-  return chosen;
+  // Cached per level, so a call costs a load and a branch.
+  static const PixelKernels* const tables[] = {&scalarKernels(), sse2Kernels(), avx2Kernels()};
+  const PixelKernels* chosen = tables[int(kernelLevel())];
+  return chosen != nullptr ? *chosen : scalarKernels();
 }

@@ -71,7 +71,7 @@ const PixelKernels& scalarKernels();
 const PixelKernels* sse2Kernels();
 // AVX2 twins where they pay (the rest SSE2); null unless the processor has AVX2.
 const PixelKernels* avx2Kernels();
-// The fastest table this processor runs, chosen on first use.
+// The table of the kernel level in force (base/kernel_level.h).
 const PixelKernels& pixelKernels();
 
 // The forms behind the tables.

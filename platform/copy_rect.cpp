@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "base/kernel_level.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -54,10 +56,12 @@ void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t ds
 void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
               int32_t h) {
 #if defined(__SSE2__)
-  copyRectSse2(src, srcPitch, dst, dstPitch, w, h);
-#else
-  copyRectScalar(src, srcPitch, dst, dstPitch, w, h);
+  if (kernelLevel() >= KernelLevel::Sse2) {
+    copyRectSse2(src, srcPitch, dst, dstPitch, w, h);
+    return;
+  }
 #endif
+  copyRectScalar(src, srcPitch, dst, dstPitch, w, h);
 }
 
 void copyRectTo24(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,

@@ -10,7 +10,7 @@ void copyRectScalar(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t 
 void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
                   int32_t h);
 #endif
-// The fastest of the two this machine has.
+// The SSE2 form from the SSE2 kernel level up (base/kernel_level.h).
 void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
               int32_t h);
 

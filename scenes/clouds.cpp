@@ -1,11 +1,11 @@
-// Cloud texture and sky palette for the cloud floor scene, made once from the C library's rand().
+// Cloud texture and sky palette for the cloud floor scene, made once from setupRandom.
 #include "scenes/clouds.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/portable_math.h"
+#include "base/random_sequence.h"
 
 uint8_t noiseScratch[kNoiseGridBytes];
 NoiseOctave noiseOctaves[kNoiseOctaves];
@@ -34,14 +34,14 @@ void smoothNoiseGrid(const uint8_t* scratch, uint8_t* dst) {
 }
 
 void makeNoiseGrid(uint8_t* dst) {
-  for (uint8_t& byte : noiseScratch) byte = static_cast<uint8_t>(std::rand() & 0xFF);
+  for (uint8_t& byte : noiseScratch) byte = static_cast<uint8_t>(randomNext(&setupRandom) & 0xFF);
   smoothNoiseGrid(noiseScratch, dst);
 }
 
 void buildCloudTexture() {
   for (NoiseOctave& octave : noiseOctaves) {
     std::memcpy(octave.blended, octave.current, sizeof octave.blended);
-    // The new current grid is never read: drawing it only moves the shared rand() sequence on.
+    // The new current grid is never read: drawing it only moves the shared random sequence on.
     makeNoiseGrid(octave.current);
   }
   composeCloudTexture();

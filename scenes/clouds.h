@@ -25,10 +25,10 @@ extern uint32_t skyPalette[256];
 
 // dst[y][x] = the integer mean of the 3 x 3 scratch bytes around (x, y), wrapping at the edges.
 void smoothNoiseGrid(const uint8_t* scratch, uint8_t* dst);
-// Fills noiseScratch with the low bytes of 1,024 rand() calls, then smooths it into dst.
+// Fills noiseScratch with the low bytes of 1,024 setupRandom values, then smooths it into dst.
 void makeNoiseGrid(uint8_t* dst);
-// Moves every octave's current grid into its blended grid, draws new current grids (4,096 rand()
-// calls), then composes the texture. Run makeNoiseGrid on the four current grids first.
+// Moves every octave's current grid into its blended grid, draws new current grids (4,096 random
+// values), then composes the texture. Run makeNoiseGrid on the four current grids first.
 void buildCloudTexture();
 // Fills cloudTexture from the four blended grids only (no random draws).
 void composeCloudTexture();

@@ -1,6 +1,7 @@
 // Block fill of the cloud floor and sky: the plain form and its SSE2 twin.
 #include "scenes/floor_fill.h"
 
+#include "base/kernel_level.h"
 #include "scenes/clouds.h"
 
 #if defined(__SSE2__)
@@ -166,10 +167,22 @@ void fillBlockSse2(uint32_t* pixels, int width) {
 
 void fillFloorBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<false>(pixels, width); }
 void fillSkyBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<true>(pixels, width); }
-
-void fillFloorBlock(uint32_t* pixels, int width) { fillBlockSse2<false>(pixels, width); }
-void fillSkyBlock(uint32_t* pixels, int width) { fillBlockSse2<true>(pixels, width); }
-#else
-void fillFloorBlock(uint32_t* pixels, int width) { fillBlockScalar<false>(pixels, width); }
-void fillSkyBlock(uint32_t* pixels, int width) { fillBlockScalar<true>(pixels, width); }
 #endif
+
+namespace {
+
+template <bool kSky>
+void fillBlockAtLevel(uint32_t* pixels, int width) {
+#if defined(__SSE2__)
+  if (kernelLevel() >= KernelLevel::Sse2) {
+    fillBlockSse2<kSky>(pixels, width);
+    return;
+  }
+#endif
+  fillBlockScalar<kSky>(pixels, width);
+}
+
+}  // namespace
+
+void fillFloorBlock(uint32_t* pixels, int width) { fillBlockAtLevel<false>(pixels, width); }
+void fillSkyBlock(uint32_t* pixels, int width) { fillBlockAtLevel<true>(pixels, width); }

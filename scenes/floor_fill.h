@@ -23,7 +23,8 @@ extern BlockEdges blockEdges;
 void fillFloorBlock(uint32_t* pixels, int width);
 void fillSkyBlock(uint32_t* pixels, int width);
 
-// The plain forms the SIMD twins are checked against; fillFloorBlock and fillSkyBlock pick one.
+// The plain forms the SIMD twins are checked against; fillFloorBlock and fillSkyBlock take the
+// form of the kernel level in force.
 void fillFloorBlockScalar(uint32_t* pixels, int width);
 void fillSkyBlockScalar(uint32_t* pixels, int width);
 #if defined(__SSE2__)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/kernel_level.h"
 #include "scenes/streak_blur_pixel.h"
 
 StreakParams makeStreakParams(int32_t width, int32_t height, float cx, float cy, float keep,
@@ -72,22 +73,11 @@ void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
 }
 #endif
 
-bool streakBlurHasAvx2() {
-#if defined(__x86_64__)
-  // The processor data may not be filled in yet if this runs during static initialisation.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 using StreakKernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
 
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale) {
-  // Chosen once, on first use.
-  static const StreakKernel kernel = streakBlurHasAvx2() ? streakBlurAvx2 : streakBlurSse2;
   if (image->pixels == nullptr || image->width <= 0 || image->height <= 0) return;
   StreakParams params = makeStreakParams(image->width, image->height, cx, cy, keep, scale);
-  kernel(image->pixels, image->pitch, image->width, image->height, params);
+  static const StreakKernel kernels[] = {streakBlurScalar, streakBlurSse2, streakBlurAvx2};
+  kernels[int(kernelLevel())](image->pixels, image->pitch, image->width, image->height, params);
 }

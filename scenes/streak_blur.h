@@ -9,12 +9,15 @@
 // quadrants; every pixel becomes
 //   out = own * dropWeight / 32768 + bilinear(sample) * keepWeight / 32768
 // where the sample point lies step / 65536 of the way from the centre to the pixel, read from the
-// picture as already updated by this pass (rows and pixels go outward from the centre).
+// picture as already updated by this pass (rows and pixels go outward from the centre). The
+// sample is carried to 1/128 of a level and the pixel truncated once, when it is stored
+// (scenes/streak_blur_pixel.h): with keep up to 0.97 it stays within one level of the formula
+// evaluated exactly.
 struct StreakParams {
   int32_t ix = 0;          // 0..width: first column of the right half
   int32_t iy = 0;          // 0..height: first row of the lower half
-  int32_t keepWeight = 0;  // Q15, 0..32767
-  int32_t dropWeight = 0;  // Q15, 0..32767
+  int32_t keepWeight = 0;  // Q15; keepWeight + dropWeight <= 32767
+  int32_t dropWeight = 0;  // Q15
   int32_t step = 0;        // 16.16, 0..65536: sample distance from the centre per pixel of distance
 };
 
@@ -31,12 +34,11 @@ void streakBlurScalar(uint32_t* pixels, int32_t pitch, int32_t width, int32_t he
                       const StreakParams& params);
 void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                     const StreakParams& params);
-// The SSE2 kernel with its independent rows eight pixels a step; only where the processor has AVX2.
+// The SSE2 kernel with its independent rows eight pixels a step; only at the AVX2 kernel level.
 void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                     const StreakParams& params);
-// True when streakBlurAvx2 may run here.
-bool streakBlurHasAvx2();
 
 // Each pixel collects 97 % of what lies 2.5 % nearer (cx, cy), so bright shapes draw long fading
 // streaks pointing away from the centre. Works in place; the fourth byte of every pixel becomes 0.
+// Runs the kernel of the level in force (base/kernel_level.h).
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale);

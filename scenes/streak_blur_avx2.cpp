@@ -9,20 +9,33 @@
 
 namespace {
 
-inline __m256i lerp16(__m256i a, __m256i b, __m256i w) {
-  return _mm256_add_epi16(a, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 1), w));
+// The arithmetic of the SSE2 row (streak_blur_sse2.cpp), in both 128-bit halves at once.
+inline __m256i horizontalQ7(__m256i a, __m256i b, __m256i wx) {
+  __m256i d = _mm256_sub_epi16(b, a);
+  __m256i product = _mm256_or_si256(_mm256_slli_epi16(_mm256_mulhi_epi16(d, wx), 8),
+                                    _mm256_srli_epi16(_mm256_mullo_epi16(d, wx), 8));
+  return _mm256_add_epi16(_mm256_slli_epi16(a, 7), product);
 }
 
-inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
-  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 1), w));
+inline __m256i verticalQ7(__m256i a, __m256i b, __m256i wy) {
+  __m256i d = _mm256_sub_epi16(b, a);
+  __m256i product = _mm256_or_si256(_mm256_slli_epi16(_mm256_mulhi_epi16(d, wy), 1),
+                                    _mm256_srli_epi16(_mm256_mullo_epi16(d, wy), 15));
+  return _mm256_add_epi16(a, product);
 }
 
 // Four pixels in 16-bit lanes: pixels 0, 1 | 4, 5 or 2, 3 | 6, 7 of a group of eight.
 inline __m256i streakFour(__m256i own, __m256i p00, __m256i p10, __m256i p01, __m256i p11,
-                          __m256i wx, __m256i wy, __m256i keep, __m256i drop) {
-  __m256i sample = lerp16(lerp16(p00, p10, wx), lerp16(p01, p11, wx), wy);
-  return _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_slli_epi16(own, 1), drop),
-                          _mm256_mulhi_epi16(_mm256_slli_epi16(sample, 1), keep));
+                          __m256i wx, __m256i wy, __m256i dropKeep) {
+  __m256i sample = verticalQ7(horizontalQ7(p00, p10, wx), horizontalQ7(p01, p11, wx), wy);
+  __m256i own7 = _mm256_slli_epi16(own, 7);
+  __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(own7, sample), dropKeep);
+  __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(own7, sample), dropKeep);
+  return _mm256_packs_epi32(_mm256_srai_epi32(lo, 22), _mm256_srai_epi32(hi, 22));
+}
+
+inline int32_t pairOf(int32_t low, int32_t high) {
+  return int32_t(uint32_t(high) << 16 | uint32_t(low));
 }
 
 inline __m256i load8(const uint32_t* p) {
@@ -40,11 +53,17 @@ void onePixel(const StreakRow& r, int32_t x) {
                                      _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
   __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.columnWeight[x][0]));
   wx = _mm_unpacklo_epi64(wx, wx);
-  __m128i rows = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
-  __m128i sample = lerp16(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
-  __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
-  __m128i out = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), _mm_set1_epi16(int16_t(r.dropWeight))),
-                              _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), _mm_set1_epi16(int16_t(r.keepWeight))));
+  // The low half of the wide arithmetic; the high half is left zero and never read.
+  __m256i rows = horizontalQ7(_mm256_zextsi128_si256(_mm_unpacklo_epi8(left, zero)),
+                              _mm256_zextsi128_si256(_mm_unpacklo_epi8(right, zero)),
+                              _mm256_zextsi128_si256(wx));
+  __m256i wide =
+      verticalQ7(rows, _mm256_shuffle_epi32(rows, 0x4E), _mm256_set1_epi16(int16_t(r.wy)));
+  __m128i sample = _mm256_castsi256_si128(wide);
+  __m128i own7 = _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero), 7);
+  __m128i dropKeep = _mm_set1_epi32(pairOf(r.dropWeight, r.keepWeight));
+  __m128i out = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(own7, sample), dropKeep), 22);
+  out = _mm_packs_epi32(out, out);
   r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
 }
 
@@ -52,8 +71,7 @@ void onePixel(const StreakRow& r, int32_t x) {
 
 void streakIndependentRowAvx2(const StreakRow& r) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i keep = _mm256_set1_epi16(int16_t(r.keepWeight));
-  const __m256i drop = _mm256_set1_epi16(int16_t(r.dropWeight));
+  const __m256i dropKeep = _mm256_set1_epi32(pairOf(r.dropWeight, r.keepWeight));
   const __m256i wy = _mm256_set1_epi16(int16_t(r.wy));
   const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
   const int32_t width = r.width;
@@ -85,10 +103,10 @@ void streakIndependentRowAvx2(const StreakRow& r) {
     __m256i wHi = _mm256_permute2x128_si256(w03, w47, 0x31);
     __m256i lo = streakFour(_mm256_unpacklo_epi8(own, zero), _mm256_unpacklo_epi8(t0, zero),
                             _mm256_unpacklo_epi8(t1, zero), _mm256_unpacklo_epi8(b0, zero),
-                            _mm256_unpacklo_epi8(b1, zero), wLo, wy, keep, drop);
+                            _mm256_unpacklo_epi8(b1, zero), wLo, wy, dropKeep);
     __m256i hi = streakFour(_mm256_unpackhi_epi8(own, zero), _mm256_unpackhi_epi8(t0, zero),
                             _mm256_unpackhi_epi8(t1, zero), _mm256_unpackhi_epi8(b0, zero),
-                            _mm256_unpackhi_epi8(b1, zero), wHi, wy, keep, drop);
+                            _mm256_unpackhi_epi8(b1, zero), wHi, wy, dropKeep);
     __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colourMask);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.dst + x), out);
   }

@@ -24,18 +24,42 @@ constexpr int32_t kMaxColumns = 4096;
 int32_t columnOffset[kMaxColumns];
 int16_t columnWeight[kMaxColumns][4];  // the weight once per byte of the pixel
 
-inline __m128i lerp16(__m128i a, __m128i b, __m128i w) {
-  return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 1), w));
+// streakChannel in 16-bit lanes. Its two interpolations are of the form a 2^k + d w with a result
+// that fits a lane, so each takes the bits of d w it needs from the low and high halves of a 16-bit
+// product (floor(d w / 2^8), floor(d w / 2^15)); the last sum needs all 32 bits and is a
+// multiply-add of (own << 7, sample) pairs with (drop, keep).
+inline __m128i productOver256(__m128i d, __m128i w) {
+  return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, w), 8),
+                      _mm_srli_epi16(_mm_mullo_epi16(d, w), 8));
+}
+inline __m128i productOver32768(__m128i d, __m128i w) {
+  return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(d, w), 1),
+                      _mm_srli_epi16(_mm_mullo_epi16(d, w), 15));
+}
+// a + (b - a) wx in Q7, a and b whole levels.
+inline __m128i horizontalQ7(__m128i a, __m128i b, __m128i wx) {
+  return _mm_add_epi16(_mm_slli_epi16(a, 7), productOver256(_mm_sub_epi16(b, a), wx));
+}
+// a + (b - a) wy, a and b in Q7.
+inline __m128i verticalQ7(__m128i a, __m128i b, __m128i wy) {
+  return _mm_add_epi16(a, productOver32768(_mm_sub_epi16(b, a), wy));
+}
+// (own * 128 * drop + sample * keep) >> 22 for the four channels of the low (or high) half.
+inline __m128i weightedLo(__m128i own, __m128i sample, __m128i dropKeep) {
+  __m128i pairs = _mm_unpacklo_epi16(_mm_slli_epi16(own, 7), sample);
+  return _mm_srai_epi32(_mm_madd_epi16(pairs, dropKeep), 22);
+}
+inline __m128i weightedHi(__m128i own, __m128i sample, __m128i dropKeep) {
+  __m128i pairs = _mm_unpackhi_epi16(_mm_slli_epi16(own, 7), sample);
+  return _mm_srai_epi32(_mm_madd_epi16(pairs, dropKeep), 22);
 }
 
-// Two pixels (one half of four) in 16-bit lanes.
+// Two pixels (one half of four) in 16-bit lanes; wx their weights once per channel, wy the row's
+// in every lane, dropKeep the 16-bit pair (drop, keep) in every 32-bit lane.
 inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m128i p11,
-                         __m128i wx, __m128i wy, __m128i keep, __m128i drop) {
-  __m128i top = lerp16(p00, p10, wx);
-  __m128i bottom = lerp16(p01, p11, wx);
-  __m128i sample = lerp16(top, bottom, wy);
-  return _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
-                       _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+                         __m128i wx, __m128i wy, __m128i dropKeep) {
+  __m128i sample = verticalQ7(horizontalQ7(p00, p10, wx), horizontalQ7(p01, p11, wx), wy);
+  return _mm_packs_epi32(weightedLo(own, sample, dropKeep), weightedHi(own, sample, dropKeep));
 }
 
 }  // namespace
@@ -57,8 +81,8 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
   };
   const __m128i zero = _mm_setzero_si128();
-  const __m128i keep = _mm_set1_epi16(int16_t(p.keepWeight));
-  const __m128i drop = _mm_set1_epi16(int16_t(p.dropWeight));
+  const __m128i dropKeep =
+      _mm_set1_epi32(int32_t(uint32_t(p.keepWeight) << 16 | uint32_t(p.dropWeight)));
   const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
 
   // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
@@ -87,11 +111,11 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&columnWeight[x][0]));
     wx = _mm_unpacklo_epi64(wx, wx);
     // Top and bottom rows at once, then the bottom row's result swapped under the top's.
-    __m128i rows = lerp16(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
-    __m128i sample = lerp16(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
+    __m128i rows = horizontalQ7(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
+    __m128i sample = verticalQ7(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
     __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
-    __m128i out = _mm_add_epi16(_mm_mulhi_epi16(_mm_slli_epi16(own, 1), drop),
-                                _mm_mulhi_epi16(_mm_slli_epi16(sample, 1), keep));
+    __m128i out = weightedLo(own, sample, dropKeep);
+    out = _mm_packs_epi32(out, out);
     r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
   };
   auto independentRow = [&](const RowPlan& r) {
@@ -99,7 +123,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       streakIndependentRowAvx2(r);
       return;
     }
-    const __m128i wyv = _mm_set1_epi16(int16_t(r.wy));
+    const __m128i wy = _mm_set1_epi16(int16_t(r.wy));
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) {
       // Four pixels read two runs of five neighbouring source pixels; where the sample distance
@@ -131,10 +155,10 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnWeight[x + 2][0]));
       __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
                              _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
-                             _mm_unpacklo_epi8(b1, zero), wxLo, wyv, keep, drop);
+                             _mm_unpacklo_epi8(b1, zero), wxLo, wy, dropKeep);
       __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
                              _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
-                             _mm_unpackhi_epi8(b1, zero), wxHi, wyv, keep, drop);
+                             _mm_unpackhi_epi8(b1, zero), wxHi, wy, dropKeep);
       __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), colourMask);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x), out);
     }

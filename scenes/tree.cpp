@@ -9,6 +9,7 @@
 #include "gfx2d/image.h"
 #include "gfx2d/line.h"
 #include "base/portable_math.h"
+#include "base/random_sequence.h"
 
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
@@ -25,7 +26,7 @@ void Tree::build() {
   if (!nodes) fatalError("out of memory for a tree");
   TreeNode& trunk = nodes[0];
   trunk.position = rootPosition;
-  trunk.direction = Vec3{0.0f, static_cast<float>(15 + std::rand() % 10), 0.0f};
+  trunk.direction = Vec3{0.0f, static_cast<float>(15 + randomNext(&setupRandom) % 10), 0.0f};
   trunk.axis = Vec3{0.0f, 0.0f, 1.0f};
   trunk.leaf = 0;
   grow(0, depth);

@@ -37,7 +37,7 @@ struct Tree {
   ~Tree();
 
   // Frees any old node array, allocates nodeCount nodes from depth and branching, makes a
-  // vertical trunk of whole length 15..24 (one rand() draw) and grows the rest.
+  // vertical trunk of whole length 15..24 (one setupRandom draw) and grows the rest.
   void build();
   // Recomputes the subtree below node index from that node, with the current spread, twist,
   // lengthSpread and lengthFactor. grow(0, depth) regrows all but the trunk.

@@ -2,7 +2,6 @@
 #include "scenes/trees_tower.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "shared/globals.h"
 #include "assets/texts.h"
@@ -19,6 +18,7 @@
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
 #include "base/portable_math.h"
+#include "base/random_sequence.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ void setupTreeScene() {
   // frame of a run has the box's own.
   slabMesh->scale.value = Vec3{1.0f, 1.0f, 1.0f};
   // The trees are grown again on every run, from the same draws of the random sequences.
-  // The order of the rand() and noiseNext() draws fixes every tree's shape.
+  // The order of the setupRandom and noiseNext() draws fixes every tree's shape.
   for (int n = 0; n < kTreeCount; ++n) {
     Tree& tree = trees[n];
     tree.depth = n == 0 ? 7 : 6;
-    tree.branching = 2 + std::rand() % 2;
+    tree.branching = 2 + randomNext(&setupRandom) % 2;
     tree.lengthSpread = static_cast<float>(0.15 * noiseNext());
     tree.lengthFactor = static_cast<float>(0.75 + 0.15 * noiseNext());
     tree.spread = static_cast<float>(0.45 + 0.15 * noiseNext());  // replaced every frame before use

@@ -1,15 +1,18 @@
-// The offline output: renders the playing song only when the virtual clock asks for more.
+// The offline output: renders the playing song only when the virtual clock asks for more, and
+// after a stop the fade the stop left.
 #include <atomic>
 
 #include "audio/offline.h"
 #include "audio/output.h"
 #include "audio/song.h"
+#include "audio/stop_ramp.h"
 
 namespace {
 
 constexpr int kChunkFrames = 4096;
 
 int16_t chunk[2 * kChunkFrames];  // working storage, made once
+StopRamp ramp;                    // what a stop left to fade out, played while no song plays
 Song* playing = nullptr;          // null: silence
 const Song* lastPlayed = nullptr;  // whose row heardRow holds
 int64_t position = 0;
@@ -21,6 +24,7 @@ void* sinkUser = nullptr;
 
 bool audioOutputOpen(int /*mixRate*/) {
   playing = nullptr;
+  stopRampClear(&ramp);
   lastPlayed = nullptr;
   position = 0;
   heardRow.store(0);
@@ -29,11 +33,13 @@ bool audioOutputOpen(int /*mixRate*/) {
 
 void audioOutputClose() {
   playing = nullptr;
+  stopRampClear(&ramp);
   lastPlayed = nullptr;
 }
 
 void audioOutputPlay(Song* song) {
   songRewind(song);
+  stopRampClear(&ramp);
   playing = song;
   lastPlayed = song;
   position = 0;
@@ -42,6 +48,7 @@ void audioOutputPlay(Song* song) {
 
 void audioOutputStop(Song* song) {
   if (playing == song) {
+    stopRampCapture(&ramp, song);
     playing = nullptr;
   }
 }
@@ -66,9 +73,7 @@ void offlineAudioAdvanceTo(int64_t sample) {
         playing = nullptr;  // the song has ended: silence from here on
       }
     } else {
-      for (int i = 0; i < 2 * frames; ++i) {
-        chunk[i] = 0;
-      }
+      stopRampDrain(&ramp, chunk, frames);
     }
     if (sinkFunction != nullptr) {
       sinkFunction(chunk, frames, sinkUser);

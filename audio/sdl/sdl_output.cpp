@@ -2,17 +2,20 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include "audio/output.h"
 #include "audio/sdl/heard_row.h"
 #include "audio/song.h"
+#include "audio/stop_ramp.h"
 
 namespace {
 
 constexpr int kBufferFrames = 1024;
 constexpr int kSliceFrames = 64;  // the callback notes the row after every slice
 constexpr int kRowMarks = 64;
+constexpr int kCloseWaitMs = 250;
 
 SDL_AudioDeviceID device = 0;
 int deviceRate = 44100;
@@ -21,8 +24,10 @@ int latencyFrames = kBufferFrames;
 // Guarded by the device lock, which SDL holds while the callback runs.
 Song* requested = nullptr;
 bool restartRequested = false;
+StopRamp ramp;             // made by a stop under the lock, played out by the callback
+uint32_t framesAfterRamp = 0;  // frames of silence the callback has handed over since the ramp ended
 
-// Only the callback touches these.
+// Only the callback touches these, and a stop, which holds the device lock.
 Song* current = nullptr;
 uint32_t framesRendered = 0;
 int lastRow = -1;
@@ -73,6 +78,7 @@ void SDLCALL fillBuffer(void* /*user*/, Uint8* stream, int length) {
   } else if (requested != current) {
     current = requested;  // stopped
   }
+  const uint32_t rampLeftBefore = static_cast<uint32_t>(stopRampLeft(&ramp));
   const uint32_t renderedBefore = framesRendered;
   int done = 0;
   while (done < frames) {
@@ -84,9 +90,13 @@ void SDLCALL fillBuffer(void* /*user*/, Uint8* stream, int length) {
         current = nullptr;
       }
     } else {
-      std::memset(out + 2 * done, 0, sizeof(int16_t) * 2 * static_cast<size_t>(slice));
+      stopRampDrain(&ramp, out + 2 * done, slice);
     }
     done += slice;
+  }
+  if (current == nullptr && rampLeftBefore < static_cast<uint32_t>(frames)) {
+    const uint32_t silent = static_cast<uint32_t>(frames) - rampLeftBefore;
+    framesAfterRamp = framesAfterRamp > UINT32_MAX - silent ? UINT32_MAX : framesAfterRamp + silent;
   }
   heardClock.store(static_cast<uint64_t>(renderedBefore) << 32 | microsecondsNow(),
                    std::memory_order_release);
@@ -102,6 +112,8 @@ bool audioOutputOpen(int mixRate) {
   requested = nullptr;
   restartRequested = false;
   current = nullptr;
+  stopRampClear(&ramp);
+  framesAfterRamp = UINT32_MAX;
   heardSong.store(nullptr);
   heardClock.store(0);
   clearMarks();
@@ -124,6 +136,25 @@ bool audioOutputOpen(int mixRate) {
 }
 
 void audioOutputClose() {
+  // A song still playing is stopped as a stop would, with its fade.
+  SDL_LockAudioDevice(device);
+  requested = nullptr;
+  restartRequested = false;
+  if (current != nullptr) {
+    stopRampCapture(&ramp, current);
+    framesAfterRamp = 0;
+    current = nullptr;
+  }
+  SDL_UnlockAudioDevice(device);
+  // Closing drops what the device still holds: let a stop's fade reach the speaker first. The
+  // callback keeps running meanwhile, so this ends within the latency and a buffer or so.
+  for (int waited = 0; waited < kCloseWaitMs; ++waited) {
+    SDL_LockAudioDevice(device);
+    const bool heard = stopRampLeft(&ramp) == 0 && framesAfterRamp >= static_cast<uint32_t>(latencyFrames);
+    SDL_UnlockAudioDevice(device);
+    if (heard) break;
+    SDL_Delay(1);
+  }
   SDL_CloseAudioDevice(device);  // waits for the callback to finish
   device = 0;
   requested = nullptr;
@@ -134,6 +165,7 @@ void audioOutputClose() {
 
 void audioOutputPlay(Song* song) {
   SDL_LockAudioDevice(device);
+  stopRampClear(&ramp);
   requested = song;
   restartRequested = true;
   SDL_UnlockAudioDevice(device);
@@ -143,6 +175,13 @@ void audioOutputStop(Song* song) {
   SDL_LockAudioDevice(device);
   if (requested == song) {
     requested = nullptr;
+  }
+  // The callback cannot run now, so the song it plays is ours to finish: the fade is rendered here,
+  // from where the callback left it, and the callback plays it before the silence.
+  if (current == song) {
+    stopRampCapture(&ramp, song);
+    framesAfterRamp = 0;
+    current = nullptr;
   }
   // The callback runs only with the lock held: it has finished, and the next one sees the change.
   SDL_UnlockAudioDevice(device);

@@ -60,7 +60,7 @@ void BM_PngFrame(benchmark::State& state) {
     }
     ++k;
   }
-  pngWriterClose(&writer);
+  pngWriterAbort(&writer);
   state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);
   std::string command = "rm -rf '" + dir + "'";
@@ -102,6 +102,11 @@ void BM_VideoTenSeconds(benchmark::State& state) {
       videoWriteAudio(&writer, sound.data(), 735);
     }
     if (!videoFinish(&writer, error, sizeof error)) {
+      videoAbort(&writer);
+      state.SkipWithError(error);
+      break;
+    }
+    if (!videoPublish(&writer, error, sizeof error)) {
       state.SkipWithError(error);
       break;
     }

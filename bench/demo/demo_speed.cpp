@@ -4,6 +4,8 @@
 //   demo_speed            one run of the 144 s (8,640 frames)
 //   demo_speed --checksum the same, and a CRC32 of all the frames' pictures, to show that a change
 //                         meant to be faster leaves every frame's bytes as they were
+//   --kernels L           the pixel kernels: scalar, sse2 or auto (the default, the best this
+//                         processor runs); the checksum is the same at every level
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "shared/globals.h"
 #include "app/timeline.h"
 #include "audio/offline.h"
+#include "base/kernel_level.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -98,14 +101,19 @@ double frameFloor() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KernelLevel level = bestKernelLevel();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--checksum") == 0) {
       times.checksum = true;
+    } else if (std::strcmp(argv[i], "--kernels") == 0 && i + 1 < argc &&
+               kernelLevelFromOption(argv[i + 1], &level)) {
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: demo_speed [--checksum]\n");
+      std::fprintf(stderr, "usage: demo_speed [--checksum] [--kernels scalar|sse2|auto]\n");
       return 2;
     }
   }
+  forceKernelLevel(level);
   headlessSetFrameClock(readClock, &times);
   offlineAudioSetSink(soundRendered, &times);
   headlessSetPresentHook(framePresented, &times);
@@ -120,7 +128,8 @@ int main(int argc, char** argv) {
   }
   double floor = frameFloor();
 
-  std::printf("%d frames at %d fps of song time\n", times.count, kFps);
+  std::printf("%d frames at %d fps of song time, %s kernels\n", times.count, kFps,
+              kernelLevelName(kernelLevel()));
   std::printf("picture (scene + present): %.3f s, %.0f frames per second\n", pictureTotal,
               times.count / pictureTotal);
   std::printf("with the sound rendered:   %.3f s, %.0f frames per second\n",

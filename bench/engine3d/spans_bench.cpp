@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine3d/spans.h"
+#include "base/kernel_level.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ BENCHMARK_TEMPLATE(BM_Span, spanAddSse2)->Arg(16)->Arg(300);
 #if defined(__x86_64__) && defined(__SSE2__)
 template <SpanRoutine routine>
 void BM_SpanAvx2(benchmark::State& state) {
-  if (!spansHaveAvx2()) {
+  if (bestKernelLevel() < KernelLevel::Avx2) {
     state.SkipWithError("no AVX2 on this processor");
     return;
   }

@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "base/kernel_level.h"
 #include "scenes/streak_blur.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using Kernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
 
 void streakBench(benchmark::State& state, Kernel kernel) {
-  if (kernel == streakBlurAvx2 && !streakBlurHasAvx2()) {
+  if (kernel == streakBlurAvx2 && bestKernelLevel() < KernelLevel::Avx2) {
     state.SkipWithError("no AVX2 on this processor");
     return;
   }

@@ -8,6 +8,8 @@
 #include "assets/embedded.h"
 #include "audio/music.h"
 #include "audio/offline.h"
+#include "audio/stop_ramp.h"
+#include "tests/audio/sound_support.h"
 
 namespace {
 
@@ -115,10 +117,14 @@ TEST_F(Playback, StopSilencesAndPlayStartsAgainFromTheTop) {
   EXPECT_TRUE(FMUSIC_StopSong(song));
   EXPECT_TRUE(FMUSIC_StopSong(song));  // again: harmless
 
+  Levels fade;
+  offlineAudioSetSink(measure, &fade);
+  offlineAudioAdvanceTo(3 * 44100 + kStopRampFrames);
+  EXPECT_GT(fade.peak, 0);
   Levels after;
   offlineAudioSetSink(measure, &after);
   offlineAudioAdvanceTo(4 * 44100);
-  EXPECT_EQ(after.frames, 44100);
+  EXPECT_EQ(after.frames, 44100 - kStopRampFrames);
   EXPECT_EQ(after.peak, 0);
   EXPECT_EQ(FMUSIC_GetRow(song), rowWhenStopped);  // the last row heard
 
@@ -130,6 +136,43 @@ TEST_F(Playback, StopSilencesAndPlayStartsAgainFromTheTop) {
   offlineAudioAdvanceTo(3 * 44100);
   EXPECT_EQ(second, first);
   EXPECT_EQ(FMUSIC_GetRow(song), rowWhenStopped);
+}
+
+// Stopping or freeing a sounding song, in a loud passage and in a quiet one: the signal goes on
+// into a short fade and reaches silence without a step larger than any it made just before.
+TEST_F(Playback, StoppingOrFreeingASoundingSongFadesItOutWithoutAStep) {
+  struct Case {
+    double seconds;
+    bool free;
+  };
+  for (const Case& c : {Case{3.0, false}, Case{60.5, false}, Case{60.5, true}, Case{130.2, true}}) {
+    SCOPED_TRACE(testing::Message() << c.seconds << " s, " << (c.free ? "freed" : "stopped"));
+    std::vector<int16_t> samples;
+    offlineAudioSetSink(recordSound, &samples);
+    FMUSIC_PlaySong(song);
+    const size_t stop = static_cast<size_t>(c.seconds * 44100);
+    offlineAudioAdvanceTo(static_cast<int64_t>(stop));
+    if (c.free) {
+      FMUSIC_FreeSong(song);
+      song = nullptr;
+    } else {
+      FMUSIC_StopSong(song);
+    }
+    offlineAudioAdvanceTo(static_cast<int64_t>(stop) + 4410);
+    ASSERT_EQ(samples.size(), 2 * (stop + 4410));
+    const int before = largestStep(samples, stop - 441, stop);
+    EXPECT_GT(before, 100) << "the song should sound here";
+    EXPECT_LE(largestStep(samples, stop, stop + 4410), before);
+    EXPECT_NE(samples[2 * stop], 0);  // the fade carries the signal on
+    for (size_t i = stop + kStopRampFrames; i < stop + 4410; ++i) {
+      ASSERT_EQ(samples[2 * i], 0) << "frame " << i - stop << " after the stop";
+      ASSERT_EQ(samples[2 * i + 1], 0) << "frame " << i - stop << " after the stop";
+    }
+    if (song == nullptr) {
+      song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData));
+      ASSERT_NE(song, nullptr);
+    }
+  }
 }
 
 TEST_F(Playback, ASongPlaysOnceToItsEndAndThenFallsSilent) {

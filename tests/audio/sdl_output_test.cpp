@@ -1,8 +1,15 @@
 // The real-time SDL output: the step from its published marks and clock to the heard row, and the
-// device itself on SDL's dummy driver (which consumes audio in real time).
+// device itself on SDL's dummy driver (which consumes audio in real time) and on its disk driver
+// (which records what the device plays).
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +17,8 @@
 #include "assets/embedded.h"
 #include "audio/music.h"
 #include "audio/sdl/heard_row.h"
+#include "audio/stop_ramp.h"
+#include "tests/audio/sound_support.h"
 
 namespace {
 
@@ -90,4 +99,60 @@ TEST(SdlOutput, PlaysAndReportsTheRowBeingHeard) {
   EXPECT_LE(FMUSIC_GetRow(song), stopped + 1);
   EXPECT_TRUE(FMUSIC_FreeSong(song));
   FSOUND_Close();
+}
+
+// SDL's disk driver writes what the device plays to a file, faster than real time: a stop's fade
+// must be in it, the music under a falling gain that ends in silence, whether the song is stopped
+// and freed before the output closes or is still playing when it closes.
+TEST(SdlOutput, ASongSoundingWhenStoppedOrClosedFadesOutOnTheDevice) {
+  // One file per process: the same test may run in another build at the same time.
+  const std::string path = testing::TempDir() + "velmora-sdl-disk-output-" + std::to_string(getpid()) + ".raw";
+  for (bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "stopped and freed, then closed" : "closed while playing");
+    std::remove(path.c_str());
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "2", 1);  // ms a 1,024-frame buffer: about eleven times real time
+    FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
+    ASSERT_TRUE(FSOUND_Init(44100, 32, 0));
+    Song* song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData));
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(FMUSIC_PlaySong(song));
+    SDL_Delay(2000);  // some 20 s into the music, less on a busy machine
+    if (stopFirst) {
+      EXPECT_TRUE(FMUSIC_StopSong(song));
+      EXPECT_TRUE(FMUSIC_FreeSong(song));
+    }
+    FSOUND_Close();  // waits until the fade has been handed to the device
+    if (!stopFirst) {
+      EXPECT_TRUE(FMUSIC_FreeSong(song));
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const size_t frames = samples.size() / 2;
+    ASSERT_GT(frames, size_t{3 * 44100}) << "the device played too little to be past the silent start";
+    size_t last = frames;  // one past the last frame with sound
+    while (last > 0 && samples[2 * (last - 1)] == 0 && samples[2 * (last - 1) + 1] == 0) --last;
+    ASSERT_GT(last, size_t{kStopRampFrames + 1000});
+    ASSERT_LT(last, frames) << "no silence after the stop reached the device";
+    // Where the stop falls depends on the clock, so a drum may start inside the fade: the check is
+    // the fade's envelope rather than its steps. A few last frames may round to zero, so the window
+    // is allowed to sit up to 16 frames early.
+    const size_t fadeStart = last - kStopRampFrames;
+    EXPECT_GT(largestStep(samples, fadeStart - 441, fadeStart), 100) << "the song should sound before the stop";
+    for (size_t i = fadeStart; i < last; ++i) {
+      const double t = static_cast<double>(i - fadeStart + 1) / kStopRampFrames - 16.0 / kStopRampFrames;
+      const double gain = t <= 0.0 ? 1.0 : 1.0 - t * t * (3.0 - 2.0 * t);
+      for (size_t c = 0; c < 2; ++c) {
+        ASSERT_LE(std::abs(samples[2 * i + c]), gain * 32768 + 1) << "frame " << i - fadeStart << " of the fade";
+      }
+    }
+  }
+  std::remove(path.c_str());
 }

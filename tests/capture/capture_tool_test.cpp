@@ -2,9 +2,13 @@
 // whole demo at low frame rate, video, and an interrupted run.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -21,15 +25,37 @@ namespace {
 struct RunResult {
   int exitCode = -1;
   std::string errors;  // standard error
+  std::string output;  // standard output
 };
 
-// Runs the tool with args (no shell: paths go through as they are), standard error captured.
-RunResult runTool(const std::vector<std::string>& args, const ScratchDir& dir) {
-  std::string errorFile = dir.file("stderr.txt");
+// How the tool is started: in which folder, and with a cap on the size of any file it writes.
+struct RunSetup {
+  std::string workingDir;
+  rlim_t fileSizeLimit = RLIM_INFINITY;
+};
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the tool with args (no shell: paths go through as they are), standard error and output
+// captured in files beside dir that are gone again when it returns.
+RunResult runTool(const std::vector<std::string>& args, const ScratchDir& dir, const RunSetup& setup = {}) {
+  std::string errorFile = dir.path.string() + ".stderr";
+  std::string outputFile = dir.path.string() + ".stdout";
   pid_t pid = fork();
   if (pid == 0) {
-    FILE* err = std::freopen(errorFile.c_str(), "w", stderr);
-    if (!err) _exit(127);
+    if (!std::freopen(errorFile.c_str(), "w", stderr) || !std::freopen(outputFile.c_str(), "w", stdout)) _exit(127);
+    if (!setup.workingDir.empty() && chdir(setup.workingDir.c_str()) != 0) _exit(127);
+    if (setup.fileSizeLimit != RLIM_INFINITY) {
+      // Past the limit a write fails with EFBIG instead of killing the process.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {setup.fileSizeLimit, setup.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(VELMORA_CAPTURE_EXE));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -41,11 +67,10 @@ RunResult runTool(const std::vector<std::string>& args, const ScratchDir& dir) {
   int status = 0;
   waitpid(pid, &status, 0);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream in(errorFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  r.errors = text.str();
+  r.errors = readText(errorFile);
+  r.output = readText(outputFile);
   std::remove(errorFile.c_str());
+  std::remove(outputFile.c_str());
   return r;
 }
 
@@ -76,12 +101,13 @@ TEST(CaptureTool, HelpListsTheOptions) {
   std::ifstream in(out);
   std::stringstream text;
   text << in.rdbuf();
-  for (const char* option : {"--fps", "--from", "--to", "--png", "--wav", "--video", "--scale"}) {
+  for (const char* option :
+       {"--fps", "--from", "--to", "--png", "--wav", "--video", "--scale", "--kernels"}) {
     EXPECT_NE(text.str().find(option), std::string::npos) << option;
   }
 }
 
-TEST(CaptureTool, BadArgumentsFailBeforeAnyWorkAndWriteNothing) {
+TEST(CaptureTool, BadArgumentsAndEmptyWindowsFailAndWriteNothing) {
   ScratchDir dir;
   std::string blocker = dir.file("not-a-directory");
   { std::ofstream(blocker) << "x"; }
@@ -97,8 +123,17 @@ TEST(CaptureTool, BadArgumentsFailBeforeAnyWorkAndWriteNothing) {
       {{"--video", dir.file("a.webm")}, 2, "unknown extension"},
       {{"--wav", dir.file("missing/a.wav")}, 1, "cannot write sound to"},
       {{"--png", blocker + "/frames"}, 1, "cannot write frames to"},
-      {{"--wav", dir.file("a.wav"), "--video", dir.file("folder.mp4")}, 1, "Is a directory"},
+      {{"--wav", dir.file("a.wav"), "--video", dir.file("folder.mp4")}, 2,
+       "folder.mp4: a directory, not a regular file"},
       {{"--from", "144", "--wav", dir.file("a.wav")}, 2, "past the end of the demo"},
+      // 143.999 is inside the demo, but at 60 fps its first frame would be the one at 144.
+      {{"--from", "143.999", "--wav", dir.file("a.wav")}, 2,
+       "no frame lies between --from 143.999 and the end of the demo (144 s) at 60 fps"},
+      // On the irregular clock an empty window shows only once drawn: still an error, not success.
+      {{"--irregular-clock", "1", "--from", "10", "--to", "10.001", "--wav", dir.file("a.wav")}, 2,
+       "no frame was drawn between --from 10 and --to 10.001 on the irregular clock (seed 1)"},
+      // However long the path, the reason survives.
+      {{"--wav", dir.file("missing/") + std::string(900, 'x') + ".wav"}, 1, ": No such file or directory"},
   };
   for (const Case& c : cases) {
     RunResult r = runTool(c.args, dir);
@@ -177,28 +212,201 @@ TEST(CaptureTool, VideoHoldsTheWindowsFramesAndSound) {
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"clip.mp4"});
 }
 
-TEST(CaptureTool, AnInterruptedRunLeavesNoFinishedLookingFile) {
+// The quality measurement pairs each of the file's frames with the screen drawn for it: told the
+// right start it finds the encoder's small loss, told one a few frames off it finds a far larger one.
+TEST(CaptureTool, PsnrMeasurementPairsTheFramesOfTheWindow) {
   ScratchDir dir;
-  std::string path = dir.file("long.mkv");
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
-    execl(VELMORA_CAPTURE_EXE, VELMORA_CAPTURE_EXE, "--video", path.c_str(), "--scale", "2",
-          static_cast<char*>(nullptr));
-    _exit(127);
+  std::string clip = dir.file("clip.mp4");
+  RunResult r = runTool({"--fps", "30", "--from", "40", "--to", "41", "--video", clip}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  auto measure = [&](const char* from) {
+    std::string out = dir.file("psnr.txt");
+    std::string command = std::string(CAPTURE_PSNR_EXE) + " " + clip + " --from " + from + " > " + out;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    // "| all | frames | Y'CbCr | RGB |"
+    std::string text = readText(out);
+    size_t at = text.find("| all | ");
+    EXPECT_NE(at, std::string::npos) << text;
+    int frames = 0;
+    double yuv = 0.0, rgb = 0.0;
+    if (at != std::string::npos) std::sscanf(text.c_str() + at, "| all | %d | %lf | %lf |", &frames, &yuv, &rgb);
+    EXPECT_EQ(frames, 30) << text;
+    return yuv;
+  };
+  double aligned = measure("40");
+  double shifted = measure("40.1");
+  EXPECT_GT(aligned, 42.0);
+  EXPECT_LT(shifted, aligned - 10.0);
+}
+
+// Each signal that ends a terminal session or asks a program to stop: the run removes everything
+// it started (the frame folder it made included) and exits as a shell reports that signal.
+TEST(CaptureTool, InterruptingSignalsRemoveEveryUnfinishedOutput) {
+  const struct {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGHUP, 129}, {SIGINT, 130}, {SIGQUIT, 131}, {SIGTERM, 143}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::string frames = dir.file("frames"), wav = dir.file("long.wav"), video = dir.file("long.mkv");
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
+      execl(VELMORA_CAPTURE_EXE, VELMORA_CAPTURE_EXE, "--png", frames.c_str(), "--wav", wav.c_str(),
+            "--video", video.c_str(), "--scale", "2", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Wait until the run is under way (its temporary files exist), then interrupt it.
+    auto started = [&] {
+      for (const std::string& name : listDir(dir.path)) {
+        if (isTemporaryName(name, "long.mkv")) return true;
+      }
+      return false;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!started() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, c.signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << strsignal(c.signal);
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << strsignal(c.signal);
+    EXPECT_TRUE(listDir(dir.path).empty()) << strsignal(c.signal);
   }
-  // Wait until the run is under way (its temporary file exists), then interrupt it.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!std::filesystem::exists(path + ".part") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Outputs that name something a new file must not replace are refused before any work, and left
+// as they were: a FIFO, a device node, a link to a FIFO (as /dev/stdout may be), a directory.
+TEST(CaptureTool, OutputsThatAreNotRegularFilesAreRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("fifo", dir.file("link-to-fifo.mkv").c_str()), 0);
+  std::filesystem::create_directory(dir.file("folder.wav"));
+  // Making a device node needs privileges; without them the FIFO cases stand for it.
+  bool device = mknod(dir.file("null.wav").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {{"--wav", dir.file("fifo")}, "fifo: a FIFO, not a regular file"},
+      {{"--video", dir.file("link-to-fifo.mkv")}, "link-to-fifo.mkv: a FIFO, not a regular file"},
+      {{"--wav", dir.file("folder.wav")}, "folder.wav: a directory, not a regular file"},
+  };
+  if (device) cases.push_back({{"--wav", dir.file("null.wav")}, "null.wav: a character device, not a regular file"});
+  std::vector<std::string> before = listDir(dir.path);
+  for (const Case& c : cases) {
+    RunResult r = runTool(c.args, dir);
+    EXPECT_EQ(r.exitCode, 2) << c.args[1] << " " << r.errors;
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+    EXPECT_EQ(listDir(dir.path), before) << c.args[1];
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_TRUE(listDir(dir.path).empty());
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.file("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (device) {
+    ASSERT_EQ(lstat(dir.file("null.wav").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+}
+
+TEST(CaptureTool, TwoOutputsNamingOneFileAreRefused) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.file("sub"));
+  const std::vector<std::vector<std::string>> cases = {
+      {"--wav", "same.mkv", "--video", "same.mkv"},
+      {"--wav", "sub/../same.mkv", "--video", dir.file("same.mkv")},
+      {"--png", "out", "--wav", "./out/"},
+  };
+  for (const auto& args : cases) {
+    RunResult r = runTool(args, dir, {dir.path.string()});
+    EXPECT_EQ(r.exitCode, 2) << args[1] << " " << r.errors;
+    EXPECT_NE(r.errors.find(" both name "), std::string::npos) << r.errors;
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"sub"}) << args[1];
+  }
+}
+
+// Links planted where the tool once put its temporary files, or at the final name, never lead it
+// to write anywhere else: the victim keeps its bytes and the output is a file of its own.
+TEST(CaptureTool, PlantedLinksAreNeverFollowed) {
+  struct Case {
+    std::vector<std::string> outputs;
+    const char* link;    // planted, pointing at the victim
+    const char* output;  // a regular file afterwards
+  };
+  const Case cases[] = {
+      {{"--wav", "out.wav"}, "out.wav.part", "out.wav"},
+      {{"--video", "out.mkv"}, "out.mkv.part", "out.mkv"},
+      {{"--png", "frames"}, "frames/frame-000060.png.part", "frames/frame-000060.png"},
+      {{"--wav", "out.wav"}, "out.wav", "out.wav"},
+  };
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("frames"));
+    std::string victim = dir.file("victim");
+    { std::ofstream(victim) << "victim"; }
+    ASSERT_EQ(symlink(victim.c_str(), dir.file(c.link).c_str()), 0);
+    std::vector<std::string> args = {"--from", "1", "--to", "1.05"};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    RunResult r = runTool(args, dir, {dir.path.string()});
+    ASSERT_EQ(r.exitCode, 0) << c.link << " " << r.errors;
+    EXPECT_EQ(readText(victim), "victim") << c.link;
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.file(c.output).c_str(), &st), 0) << c.output;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.output;
+    EXPECT_GT(st.st_size, 1000) << c.output;
+    // The mode a plain create gives, not the private one of an exclusively made temporary file.
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << c.output;
+  }
+}
+
+// A video path is a file path, whatever it looks like: nothing goes to standard output or
+// anywhere but the file of that name.
+TEST(CaptureTool, VideoPathsThatLookLikeUrlsAreLocalFiles) {
+  for (const char* name : {"pipe:1.mkv", "file:c.mkv", "a:b.mp4"}) {
+    ScratchDir dir;
+    RunResult r = runTool({"--from", "1", "--to", "1.05", "--video", name}, dir, {dir.path.string()});
+    ASSERT_EQ(r.exitCode, 0) << name << " " << r.errors;
+    EXPECT_TRUE(r.output.empty()) << name;
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{name});
+    DecodedFile d = decodeFile("file:" + dir.file(name));
+    ASSERT_TRUE(d.ok) << name;
+    EXPECT_EQ(d.frames.size(), 3u) << name;
+  }
+}
+
+// The video fails at its very end (the file may not grow to its full size) after the sound and
+// the frames are complete: nothing is published, older files keep their bytes, and the frame
+// folder the run made is gone.
+TEST(CaptureTool, AFailureAtTheLastOutputKeepsEveryOlderFile) {
+  ScratchDir dir;
+  const std::vector<std::string> args = {"--fps", "30", "--from", "10", "--to", "11", "--scale", "3",
+                                         "--png", "frames", "--wav", "a.wav", "--video", "a.mp4"};
+  // A first run in a folder of its own gives the sizes the files reach.
+  std::filesystem::create_directory(dir.file("sizes"));
+  RunResult sizes = runTool(args, dir, {dir.file("sizes")});
+  ASSERT_EQ(sizes.exitCode, 0) << sizes.errors;
+  uintmax_t videoSize = std::filesystem::file_size(dir.file("sizes/a.mp4"));
+  uintmax_t largest = std::filesystem::file_size(dir.file("sizes/a.wav"));
+  for (const std::string& name : listDir(dir.path / "sizes" / "frames")) {
+    largest = std::max<uintmax_t>(largest, std::filesystem::file_size(dir.path / "sizes" / "frames" / name));
+  }
+  ASSERT_GT(videoSize, largest + 1);
+  std::filesystem::remove_all(dir.file("sizes"));
+
+  { std::ofstream(dir.file("a.wav")) << "older sound"; }
+  { std::ofstream(dir.file("a.mp4")) << "older video"; }
+  RunResult r = runTool(args, dir, {dir.path.string(), static_cast<rlim_t>(videoSize - 1)});
+  EXPECT_EQ(r.exitCode, 1) << r.errors;
+  EXPECT_NE(r.errors.find("cannot write video a.mp4"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("File too large"), std::string::npos) << r.errors;
+  EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"a.mp4", "a.wav"}));
+  EXPECT_EQ(readText(dir.file("a.wav")), "older sound");
+  EXPECT_EQ(readText(dir.file("a.mp4")), "older video");
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ int16_t toSample(float f) {
 void collect(DecodedFile* out, AVCodecContext* codec, AVFrame* frame, SwsContext** toRgb) {
   while (avcodec_receive_frame(codec, frame) == 0) {
     if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
+      if (out->frames.empty()) {
+        out->pictureColour = {frame->color_primaries, frame->color_trc, frame->colorspace,
+                              frame->color_range};
+      }
       std::vector<uint32_t> pixels(static_cast<size_t>(frame->width) * frame->height);
       *toRgb = sws_getCachedContext(*toRgb, frame->width, frame->height,
                                     static_cast<AVPixelFormat>(frame->format), frame->width,
@@ -51,6 +55,13 @@ DecodedFile decodeFile(const std::string& path) {
   DecodedFile out;
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return out;
+  // Before probing, which may fill in what the decoder finds in the stream.
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVCodecParameters* par = format->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+      out.containerColour = {par->color_primaries, par->color_trc, par->color_space, par->color_range};
+    }
+  }
   avformat_find_stream_info(format, nullptr);
   AVCodecContext* codecs[2] = {};
   int streamKind[8] = {-1, -1, -1, -1, -1, -1, -1, -1};

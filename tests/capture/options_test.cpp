@@ -54,12 +54,24 @@ TEST(CaptureOptions, ReadsEveryOptionInBothSpellings) {
   ASSERT_TRUE(irregular.ok) << irregular.error;
   EXPECT_TRUE(irregular.options.irregular);
   EXPECT_EQ(irregular.options.irregularSeed, 7u);
+  EXPECT_EQ(parse({}).options.kernels, bestKernelLevel());
+  EXPECT_EQ(parse({"--kernels", "scalar"}).options.kernels, KernelLevel::Scalar);
+  EXPECT_EQ(parse({"--kernels=auto"}).options.kernels, bestKernelLevel());
 }
 
-TEST(CaptureOptions, HelpWinsOverEverythingElseThatParses) {
-  Parsed p = parse({"--fps", "30", "--help"});
-  ASSERT_TRUE(p.ok);
-  EXPECT_TRUE(p.options.help);
+TEST(CaptureOptions, HelpWinsOverEverythingElse) {
+  const std::vector<std::vector<const char*>> cases = {
+      {"--fps", "30", "--help"},
+      {"--fps", "abc", "--help"},
+      {"--speed", "2", "--help"},
+      {"--help", "--video", "out.avi"},
+      {"--from", "3", "--to", "2", "--help"},
+  };
+  for (const auto& args : cases) {
+    Parsed p = parse(args);
+    EXPECT_TRUE(p.ok) << args[0] << " " << args[1] << ": " << p.error;
+    EXPECT_TRUE(p.options.help) << args[0] << " " << args[1];
+  }
   EXPECT_NE(std::string(captureUsage()).find("--video FILE"), std::string::npos);
 }
 
@@ -68,6 +80,7 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
     std::vector<const char*> args;
     const char* message;
   };
+  const std::string longPath = "/" + std::string(600, 'd') + "/out.avi";
   const Case cases[] = {
       {{"--fps", "abc"}, "--fps needs a whole number from 1 to 1000, not \"abc\""},
       {{"--fps", "0"}, "--fps needs a whole number"},
@@ -75,6 +88,11 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--fps", "60.5"}, "--fps needs a whole number"},
       {{"--fps", ""}, "--fps needs a whole number"},
       {{"--fps", "99999999999999999999"}, "--fps needs a whole number"},
+      {{"--fps", " 30"}, "--fps needs a whole number from 1 to 1000, not \" 30\""},
+      {{"--fps", "+30"}, "--fps needs a whole number"},
+      {{"--fps", "30 "}, "--fps needs a whole number"},
+      {{"--scale", "+2"}, "--scale needs a whole number"},
+      {{"--irregular-clock", " 7"}, "--irregular-clock needs a whole number seed"},
       {{"--scale", "0"}, "--scale needs a whole number from 1 to 8, not \"0\""},
       {{"--scale", "9"}, "--scale needs a whole number"},
       {{"--from", "-1"}, "--from needs a song time in seconds (0 or more), not \"-1\""},
@@ -87,6 +105,9 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--fps", "1", "--from", "0.2", "--to", "0.5"}, "no frame lies between --from 0.2 and --to 0.5 at 1 fps"},
       {{"--video", "out.avi"}, "--video out.avi: unknown extension (use .mp4 or .mkv)"},
       {{"--video", "mp4"}, "unknown extension"},
+      // The reason stays however long the path.
+      {{"--video", longPath.c_str()},
+       "/out.avi: unknown extension (use .mp4 or .mkv)"},
       {{"--png", ""}, "--png needs a path"},
       {{"--wav"}, "--wav needs a value"},
       {{"--fps", "30", "--fps", "30"}, "--fps is given twice"},
@@ -97,6 +118,9 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--irregular-clock", "-1"}, "--irregular-clock needs a whole number seed"},
       {{"--irregular-clock", "1", "--fps", "30"}, "--irregular-clock does not go with --fps"},
       {{"--irregular-clock", "1", "--video", "a.mkv"}, "--irregular-clock does not go with --video"},
+      {{"--kernels", "mmx"},
+       "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"mmx\""},
+      {{"--kernels", "scalar", "--kernels", "auto"}, "--kernels is given twice"},
   };
   for (const Case& c : cases) {
     Parsed p = parse(c.args);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -40,9 +41,16 @@ TEST(PngWriter, FramesHoldTheScreenExactlyUnderTheirFrameNumber) {
     std::vector<uint32_t> screen = syntheticScreen(k);
     ASSERT_TRUE(pngWriteFrame(&writer, k, k / 60.0, screen.data(), 640 * 4, error, sizeof error)) << error;
   }
-  pngWriterClose(&writer);
   EXPECT_EQ(writer.framesWritten, 3);
-  // Only finished frames, no temporary names or probe files left behind.
+  // Until published, the frames wait in one private folder that nobody else may enter.
+  std::vector<std::string> waiting = listDir(dir.path / "frames");
+  ASSERT_EQ(waiting.size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(lstat((dir.path / "frames" / waiting[0]).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_TRUE(pngWriterPublish(&writer, error, sizeof error)) << error;
+  // Only finished frames, no temporary names or private folder left behind.
   EXPECT_EQ(listDir(dir.path / "frames"),
             (std::vector<std::string>{"frame-000000.png", "frame-000007.png", "frame-123456.png"}));
   EXPECT_EQ(pngSongTime(dir.file("frames/frame-000007.png")), "0.116667 s");
@@ -80,6 +88,33 @@ TEST(PngWriter, ScaleRepeatsEachPixelAndHonoursThePitch) {
       const uint8_t* p = &d.rgb[3 * (static_cast<size_t>(y) * d.width + x)];
       uint32_t expected = screen[(y / scale) * pitchPixels + x / scale];
       ASSERT_EQ((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2], expected) << x << "," << y;
+    }
+  }
+}
+
+// An aborted run takes its frames away again: a folder it made goes too, an older frame of the
+// same name in a folder that was there before stays as it was.
+TEST(PngWriter, AnAbortLeavesTheFolderAsItWas) {
+  for (bool existed : {false, true}) {
+    ScratchDir dir;
+    std::string frames = dir.file("frames");
+    if (existed) {
+      std::filesystem::create_directory(frames);
+      std::ofstream(frames + "/frame-000007.png") << "older";
+    }
+    char error[256] = {};
+    PngWriter writer;
+    ASSERT_TRUE(pngWriterOpen(&writer, frames.c_str(), 640, 480, 1, error, sizeof error)) << error;
+    for (int k : {6, 7}) {
+      std::vector<uint32_t> screen = syntheticScreen(k);
+      ASSERT_TRUE(pngWriteFrame(&writer, k, k / 60.0, screen.data(), 640 * 4, error, sizeof error)) << error;
+    }
+    pngWriterAbort(&writer);
+    if (existed) {
+      EXPECT_EQ(listDir(frames), std::vector<std::string>{"frame-000007.png"});
+      EXPECT_TRUE(readBytes(frames + "/frame-000007.png") == (std::vector<uint8_t>{'o', 'l', 'd', 'e', 'r'}));
+    } else {
+      EXPECT_TRUE(listDir(dir.path).empty());
     }
   }
 }

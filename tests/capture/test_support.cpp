@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,6 +47,18 @@ std::vector<std::string> listDir(const std::filesystem::path& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool isTemporaryName(const std::string& name, const std::string& final) {
+  const std::string suffix = ".part";
+  if (name.size() != final.size() + 7 + suffix.size() || name.compare(0, final.size(), final) != 0 ||
+      name[final.size()] != '.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  for (size_t i = final.size() + 1; i < final.size() + 7; ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
 }
 
 namespace {

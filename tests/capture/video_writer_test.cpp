@@ -58,6 +58,7 @@ void writeVideo(const std::string& path, VideoKind kind, int frames, int scale,
   }
   EXPECT_FALSE(videoFailed(&writer, error, sizeof error)) << error;
   ASSERT_TRUE(videoFinish(&writer, error, sizeof error)) << error;
+  ASSERT_TRUE(videoPublish(&writer, error, sizeof error)) << error;
 }
 
 TEST(VideoWriter, MkvGivesBackEveryPixelAndSampleExactly) {
@@ -128,6 +129,34 @@ TEST(VideoWriter, Mp4HoldsH264AndAacOfTheRightLengthAndPicture) {
   double energy = 0.0;
   for (int16_t s : d.samples) energy += std::abs(s);
   EXPECT_GT(energy / d.samples.size(), 3000.0);
+}
+
+// The container and the stream itself say the same: sRGB primaries and transfer, and the matrix
+// and range of the conversion that made the samples.
+TEST(VideoWriter, StreamsCarryTheColourTagsOfTheirConversion) {
+  struct Case {
+    VideoKind kind;
+    const char* name;
+    ColourTags tags;
+  };
+  const Case cases[] = {
+      {VideoKind::Mp4, "tags.mp4",
+       {AVCOL_PRI_BT709, AVCOL_TRC_IEC61966_2_1, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG}},
+      {VideoKind::Mkv, "tags.mkv",
+       {AVCOL_PRI_BT709, AVCOL_TRC_IEC61966_2_1, AVCOL_SPC_RGB, AVCOL_RANGE_JPEG}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    writeVideo(dir.file(c.name), c.kind, 2, 1, syntheticSound(2), true);
+    DecodedFile d = decodeFile(dir.file(c.name));
+    ASSERT_TRUE(d.ok) << c.name;
+    EXPECT_TRUE(d.containerColour == c.tags)
+        << c.name << ": " << d.containerColour.primaries << " " << d.containerColour.transfer << " "
+        << d.containerColour.matrix << " " << d.containerColour.range;
+    EXPECT_TRUE(d.pictureColour == c.tags)
+        << c.name << ": " << d.pictureColour.primaries << " " << d.pictureColour.transfer << " "
+        << d.pictureColour.matrix << " " << d.pictureColour.range;
+  }
 }
 
 TEST(VideoWriter, BadPathsFailAtOpenAndLeaveNothing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "test_support.h"
 
@@ -28,10 +29,15 @@ TEST(WavWriter, WritesAStereoSixteenBitFileOfExactlyTheSamplesGiven) {
   char error[256] = {};
   WavWriter writer;
   ASSERT_TRUE(wavOpen(&writer, path.c_str(), error, sizeof error)) << error;
-  EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"sound.wav.part"});
+  // Under a temporary name of its own until published, even once finished.
+  std::vector<std::string> names = listDir(dir.path);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(isTemporaryName(names[0], "sound.wav")) << names[0];
   for (int chunk = 0; chunk < 3; ++chunk) wavWrite(&writer, samples.data() + chunk * 2 * 735, 735);
   wavWrite(&writer, samples.data() + 3 * 2 * 735, 11);
   ASSERT_TRUE(wavFinish(&writer, error, sizeof error)) << error;
+  EXPECT_EQ(listDir(dir.path), names);
+  ASSERT_TRUE(wavPublish(&writer, error, sizeof error)) << error;
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"sound.wav"});
 
   std::vector<uint8_t> b = readBytes(path);
@@ -54,16 +60,24 @@ TEST(WavWriter, WritesAStereoSixteenBitFileOfExactlyTheSamplesGiven) {
   }
 }
 
-TEST(WavWriter, AnAbortedFileLeavesNothingBehind) {
-  ScratchDir dir;
-  std::string path = dir.file("sound.wav");
-  char error[256] = {};
-  WavWriter writer;
-  ASSERT_TRUE(wavOpen(&writer, path.c_str(), error, sizeof error)) << error;
-  int16_t silence[2 * 64] = {};
-  wavWrite(&writer, silence, 64);
-  wavAbort(&writer);
-  EXPECT_TRUE(listDir(dir.path).empty());
+// Aborted while writing or after finishing: the older file stays as it was, nothing else is left.
+TEST(WavWriter, AnAbortedFileLeavesTheOlderOneAsItWas) {
+  for (bool finished : {false, true}) {
+    ScratchDir dir;
+    std::string path = dir.file("sound.wav");
+    { std::ofstream(path) << "older"; }
+    char error[256] = {};
+    WavWriter writer;
+    ASSERT_TRUE(wavOpen(&writer, path.c_str(), error, sizeof error)) << error;
+    int16_t silence[2 * 64] = {};
+    wavWrite(&writer, silence, 64);
+    if (finished) {
+      ASSERT_TRUE(wavFinish(&writer, error, sizeof error)) << error;
+    }
+    wavAbort(&writer);
+    EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"sound.wav"});
+    EXPECT_TRUE(readBytes(path) == (std::vector<uint8_t>{'o', 'l', 'd', 'e', 'r'}));
+  }
 }
 
 TEST(WavWriter, RefusesPathsItCannotWrite) {

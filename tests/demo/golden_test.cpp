@@ -1,6 +1,7 @@
-// Golden frames: the whole demo at 60 fps, and the CRC32 of each chosen frame against its kept
-// value. A mismatch writes the actual frame, the expected one (cut from the contact sheet in docs/)
-// and their difference into golden-frames/ in the build folder, and prints the new table line.
+// Golden frames: the whole demo at 60 fps at every kernel level, and the CRC32 of each chosen
+// frame against its kept value. A mismatch writes the actual frame, the expected one (cut from the
+// contact sheet in docs/) and their difference into golden-frames/LEVEL/ in the build folder, and
+// prints the new table line.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "capture/png_writer.h"
+#include "base/kernel_level.h"
 #include "tests/demo/golden_frames.h"
 
 namespace {
@@ -39,8 +41,10 @@ void expectPngWritten(const std::string& path, const uint32_t* pixels) {
       << error;
 }
 
-void writeMismatch(int i, const uint32_t* actual, const uint32_t* sheet) {
+void writeMismatch(int i, const uint32_t* actual, const uint32_t* sheet, const char* level) {
   std::string dir = std::string(VELMORA_BINARY_DIR) + "/golden-frames";
+  mkdir(dir.c_str(), 0755);
+  dir += std::string("/") + level;
   mkdir(dir.c_str(), 0755);
   std::string stem = dir + "/frame-" + std::to_string(kGoldenPoints[i].frame);
   expectPngWritten(stem + "-actual.png", actual);
@@ -66,12 +70,26 @@ void writeMismatch(int i, const uint32_t* actual, const uint32_t* sheet) {
   std::printf("  wrote %s-{actual,expected,difference}.png\n", stem.c_str());
 }
 
+class GoldenFrames : public testing::TestWithParam<KernelLevel> {};
+
 }  // namespace
 
-TEST(GoldenFrames, WholeDemoAtSixtyFramesPerSecond) {
+// For the test list: the level's name rather than its bytes.
+static void PrintTo(KernelLevel level, std::ostream* os) { *os << kernelLevelName(level); }
+
+// Every level must give the same frames. CTest runs each level in a process of its own: the driver
+// runs once per process, its scenes keep their state after a run.
+TEST_P(GoldenFrames, WholeDemoAtSixtyFramesPerSecond) {
+  const KernelLevel level = GetParam();
+  if (level > bestKernelLevel()) GTEST_SKIP() << "this processor has no " << kernelLevelName(level);
+  static bool driverRan = false;
+  if (driverRan) GTEST_SKIP() << "the driver already ran in this process: run one level at a time";
+  driverRan = true;
+  ASSERT_TRUE(forceKernelLevel(level));
   static Frame frames[kMaxGoldenPoints];
   ASSERT_LE(kGoldenPointCount, kMaxGoldenPoints);
   ASSERT_TRUE(captureGoldenFrames(frames));
+  EXPECT_EQ(kernelLevel(), level);
 
   static uint32_t sheet[kSheetWidth * kSheetHeight];
   bool sheetRead = false, sheetTried = false;
@@ -87,6 +105,12 @@ TEST(GoldenFrames, WholeDemoAtSixtyFramesPerSecond) {
       std::string path = std::string(VELMORA_SOURCE_DIR) + "/docs/golden-frames.png";
       sheetRead = readPng(path.c_str(), sheet, kSheetWidth, kSheetHeight);
     }
-    writeMismatch(i, frames[i], sheetRead ? sheet : nullptr);
+    writeMismatch(i, frames[i], sheetRead ? sheet : nullptr, kernelLevelName(level));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KernelLevels, GoldenFrames,
+                         testing::Values(KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Avx2),
+                         [](const testing::TestParamInfo<KernelLevel>& info) {
+                           return std::string(kernelLevelName(info.param));
+                         });

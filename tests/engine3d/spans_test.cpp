@@ -1,4 +1,5 @@
-// Span routines: the 8.8 accumulators, saturation, and the SIMD forms against the scalar ones.
+// Span routines: the 8.8 accumulators, saturation, the SIMD forms against the scalar ones, and the
+// form each kernel level picks.
 #include "engine3d/spans.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "base/kernel_level.h"
 
 namespace {
 
@@ -93,9 +96,29 @@ TEST(Spans, Sse2MatchesScalar) { expectMatchesScalar(spanWriteSse2, spanAddSse2)
 
 #if defined(__x86_64__) && defined(__SSE2__)
 TEST(Spans, Avx2MatchesScalar) {
-  if (!spansHaveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  if (bestKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
   expectMatchesScalar(spanWriteAvx2, spanAddAvx2);
-  EXPECT_EQ(fastestSpanWrite(), &spanWriteAvx2);
-  EXPECT_EQ(fastestSpanAdd(), &spanAddAvx2);
 }
 #endif
+
+// The renderer takes its span routines from the kernel level, so a forced level must reach them.
+TEST(Spans, KernelLevelPicksTheForm) {
+  struct Form {
+    KernelLevel level;
+    SpanRoutine write, add;
+  } forms[] = {
+    {KernelLevel::Scalar, spanWriteScalar, spanAddScalar},
+#if defined(__SSE2__)
+    {KernelLevel::Sse2, spanWriteSse2, spanAddSse2},
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+    {KernelLevel::Avx2, spanWriteAvx2, spanAddAvx2},
+#endif
+  };
+  for (const Form& form : forms) {
+    if (!forceKernelLevel(form.level)) continue;
+    EXPECT_EQ(spanWriteKernel(), form.write) << kernelLevelName(form.level);
+    EXPECT_EQ(spanAddKernel(), form.add) << kernelLevelName(form.level);
+  }
+  EXPECT_TRUE(forceKernelLevel(bestKernelLevel()));
+}

@@ -1,5 +1,6 @@
 // The picture code calls none of the C library's transcendental functions, whose last bit depends
-// on the processor; base/portable_math.h has the ones it needs.
+// on the processor, nor its random generators, whose sequence depends on the library;
+// base/portable_math.h and base/random_sequence.h have what it needs.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -57,11 +58,12 @@ std::string codeOnly(const std::string& text) {
 // Whether code (comments already blanked) calls one of them: the name, also with an f or l
 // suffix, then "(" after optional blanks, and not a member (after "." or "->"). std:: or :: before
 // it and a bare name after a using-declaration are all caught.
-bool callsLibraryTranscendental(const std::string& code) {
+bool callsLibraryFunction(const std::string& code) {
   static const std::set<std::string> names = {
       "sin",  "cos",   "tan",   "asin",  "acos",  "atan",  "atan2", "sinh", "cosh",  "tanh",
       "asinh", "acosh", "atanh", "sincos", "exp",  "exp2",  "expm1", "log",  "log2",  "log10",
-      "log1p", "pow",   "cbrt",  "hypot", "erf",   "erfc",  "tgamma", "lgamma"};
+      "log1p", "pow",   "cbrt",  "hypot", "erf",   "erfc",  "tgamma", "lgamma",
+      "rand",  "srand", "rand_r", "random", "srandom", "drand48", "srand48"};
   auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   for (size_t i = 0; i < code.size();) {
     if (!isWord(code[i])) {
@@ -84,7 +86,7 @@ bool callsLibraryTranscendental(const std::string& code) {
   return false;
 }
 
-TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
+TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendentalOrRandom) {
   const std::filesystem::path root = VELMORA_SOURCE_DIR;
   int scanned = 0;
   std::string found;
@@ -99,7 +101,7 @@ TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
       std::istringstream lines(codeOnly(text.str()));
       std::string line;
       for (int number = 1; std::getline(lines, line); ++number) {
-        if (callsLibraryTranscendental(line)) {
+        if (callsLibraryFunction(line)) {
           found += std::filesystem::relative(path, root).string() + ":" + std::to_string(number) + ":" +
                    line + "\n";
         }
@@ -108,18 +110,22 @@ TEST(PortableMathUse, PictureCodeCallsNoLibraryTranscendental) {
     }
   }
   EXPECT_GT(scanned, 40);
-  EXPECT_TRUE(found.empty()) << "use base/portable_math.h instead:\n" << found;
+  EXPECT_TRUE(found.empty()) << "use base/portable_math.h or base/random_sequence.h instead:\n"
+                            << found;
 }
 
 // The scan itself: what it must catch, and what it must let through.
 TEST(PortableMathUse, ScanCatchesCallsAndIgnoresCommentsAndOurNames) {
   for (const char* text : {"a = std::sin(x);", "a=sinf (x);", "b = ::pow(x, 2);", "f(cosl(y))",
-                           "y = 2 * exp(-t);", "std::atan2(y, x)"}) {
-    EXPECT_TRUE(callsLibraryTranscendental(codeOnly(text))) << text;
+                           "y = 2 * exp(-t);", "std::atan2(y, x)", "n = 15 + std::rand() % 10;",
+                           "srand(1);", "x = random ();"}) {
+    EXPECT_TRUE(callsLibraryFunction(codeOnly(text))) << text;
   }
-  for (const char* text : {"a = portableSin(x);", "// cos(x) in a comment", "/* pow(a, b) */ x = 1;",
-                           "puts(\"sin(x)\");", "v.cos(1);", "p->exp(2);", "cosine(x);", "int sin = 0;"}) {
-    EXPECT_FALSE(callsLibraryTranscendental(codeOnly(text))) << text;
+  for (const char* text :
+       {"a = portableSin(x);", "// cos(x) in a comment", "/* pow(a, b) */ x = 1;",
+        "puts(\"sin(x)\");", "v.cos(1);", "p->exp(2);", "cosine(x);", "int sin = 0;",
+        "randomNext(&setupRandom);", "// rand() in a comment", "int rand = 2;"}) {
+    EXPECT_FALSE(callsLibraryFunction(codeOnly(text))) << text;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "assets/embedded.h"
 #include "audio/music.h"
 #include "audio/offline.h"
+#include "audio/stop_ramp.h"
 #include "finale_support.h"
 
 namespace {
@@ -153,6 +154,7 @@ TEST_F(CubeLattice, SongStopsFromTheFirstFrameOfTheLastRow) {
   EXPECT_GT(loudestOfTheNextSecond(2), 1000);
   // The first frame of the last row stops it; every later frame asks again, harmlessly.
   cubeScene(&picture.image, 143.0f, 18.77f, 0.0f, 0.016f, 3);
+  offlineAudioAdvanceTo(2 * 44100 + kStopRampFrames);  // the stop's few milliseconds of fade
   EXPECT_EQ(loudestOfTheNextSecond(3), 0);
   cubeScene(&picture.image, 143.5f, 19.27f, 0.5f, 0.016f, 3);
   EXPECT_EQ(loudestOfTheNextSecond(4), 0);

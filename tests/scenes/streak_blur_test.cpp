@@ -1,13 +1,18 @@
 // Streak blur: the weights on flat colour, every pixel visited once wherever the centre sits, the
-// streak's direction, and the SIMD kernel against the scalar one on random pictures.
+// streak's direction, the kernel against an exact evaluation of its formula, and the SIMD kernels
+// against the scalar one on random pictures.
 #include "scenes/streak_blur.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
+
+#include "base/kernel_level.h"
 
 namespace {
 
@@ -25,6 +30,53 @@ struct ExactPicture {
 
 StreakParams sceneParams(int32_t w, int32_t h, float cx, float cy) {
   return makeStreakParams(w, h, cx, cy, 0.97f, 0.975f);
+}
+
+// The pass in doubles, straight from its definition: the quadrants up-left, up-right, down-left,
+// down-right, each row and pixel outward from the centre; each pixel becomes
+// D own + K/65536 bilinear(sample), D = ((65535 - K) >> 1) / 32768, the sample at S/65536 of the
+// pixel's distance from the quadrant's first pixel, read from the picture as already updated, and
+// each pixel is stored truncated to a whole level.
+void exactStreakBlur(ExactPicture* picture, float cx, float cy, float keep, float scale) {
+  const int32_t w = picture->width, h = picture->height;
+  const int32_t kq = int32_t(keep * 65536.0f), sq = int32_t(scale * 65536.0f);
+  const int32_t ix = std::clamp(int32_t(cx), 0, w), iy = std::clamp(int32_t(cy), 0, h);
+  const double drop = ((65535 - kq) >> 1) / 32768.0, k = kq / 65536.0, s = sq / 65536.0;
+  const struct {
+    int32_t x0, y0, dx, dy, columns, rows;
+  } quadrants[] = {{ix - 1, iy - 1, -1, -1, ix, iy},
+                   {ix, iy - 1, +1, -1, w - ix, iy},
+                   {ix - 1, iy, -1, +1, ix, h - iy},
+                   {ix, iy, +1, +1, w - ix, h - iy}};
+  for (const auto& q : quadrants) {
+    for (int32_t m = 0; m < q.rows; ++m) {
+      for (int32_t n = 0; n < q.columns; ++n) {
+        const double sx = q.x0 + q.dx * s * n, sy = q.y0 + q.dy * s * m;
+        const int32_t fx = int32_t(std::floor(sx)), fy = int32_t(std::floor(sy));
+        const int32_t fx1 = std::min(fx + 1, w - 1), fy1 = std::min(fy + 1, h - 1);
+        const double ax = sx - fx, ay = sy - fy;
+        uint32_t& out = picture->at(q.x0 + q.dx * n, q.y0 + q.dy * m);
+        uint32_t value = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+          auto c = [&](int32_t x, int32_t y) { return double(picture->at(x, y) >> shift & 255); };
+          double top = c(fx, fy) * (1 - ax) + c(fx1, fy) * ax;
+          double bottom = c(fx, fy1) * (1 - ax) + c(fx1, fy1) * ax;
+          double v = drop * double(out >> shift & 255) + k * (top * (1 - ay) + bottom * ay);
+          value |= uint32_t(std::floor(std::clamp(v, 0.0, 255.0))) << shift;
+        }
+        out = value;
+      }
+    }
+  }
+}
+
+using StreakKernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
+
+// The kernels this processor runs, scalar first.
+std::vector<StreakKernel> kernelsHere() {
+  std::vector<StreakKernel> kernels = {streakBlurScalar, streakBlurSse2};
+  if (bestKernelLevel() == KernelLevel::Avx2) kernels.push_back(streakBlurAvx2);
+  return kernels;
 }
 
 }  // namespace
@@ -45,16 +97,15 @@ TEST(StreakBlur, EveryPixelVisitedWhereverTheCentreSits) {
     float cx, cy;
   } cases[] = {{32.5f, 12.5f}, {0.0f, 0.0f},   {64.0f, 24.0f}, {64.0f, 0.0f},  {0.0f, 24.0f},
                {63.9f, 23.9f}, {-5.0f, 99.0f}, {1.0f, 1.0f},   {200.0f, -3.0f}};
+  const std::vector<StreakKernel> kernels = kernelsHere();
   for (const Case& c : cases) {
-    for (int simd = 0; simd < 3; ++simd) {
-      if (simd == 2 && !streakBlurHasAvx2()) continue;
+    for (size_t kernel = 0; kernel < kernels.size(); ++kernel) {
       ExactPicture picture(64, 24, 0xFF000000u);
       StreakParams p = sceneParams(64, 24, c.cx, c.cy);
-      auto kernel = simd == 0 ? streakBlurScalar : simd == 1 ? streakBlurSse2 : streakBlurAvx2;
-      kernel(picture.pixels.get(), 64 * 4, 64, 24, p);
+      kernels[kernel](picture.pixels.get(), 64 * 4, 64, 24, p);
       int wrong = 0;
       for (int32_t i = 0; i < 64 * 24; ++i) wrong += picture.pixels[i] != 0;
-      EXPECT_EQ(wrong, 0) << "centre " << c.cx << "," << c.cy << " kernel " << simd;
+      EXPECT_EQ(wrong, 0) << "centre " << c.cx << "," << c.cy << " kernel " << kernel;
     }
   }
 }
@@ -78,8 +129,48 @@ TEST(StreakBlur, StreaksPointAwayFromTheCentre) {
     previous = blue;
   }
   EXPECT_GT(picture.at(40, 16) & 255, 200u);
-  EXPECT_GT(picture.at(127, 16) & 255, 20u);  // still lit three times the block's distance out
-  for (int32_t x = 0; x < 128; ++x) EXPECT_EQ(picture.at(x, 0), 0u) << x;  // far off the ray
+  EXPECT_GT(picture.at(127, 16) & 255, 40u);  // still lit three times the block's distance out
+  // Well off every ray through the block (the bilinear samples spread a streak by a pixel or so).
+  for (int32_t x = 0; x < 64; ++x) EXPECT_EQ(picture.at(x, 0), 0u) << x;
+}
+
+// The kernel cuts a pixel to a whole level once, when it stores it, as the exact evaluation does.
+// A neighbour's error of one level reaches a pixel scaled by the keep weight, and the kernel's own
+// sub-level cuts stay below what 0.97 leaves of a level, so errors do not add up along a streak
+// (with keep 0.99 they could reach 2). Truncating every stage instead was 14 to 62 levels off.
+TEST(StreakBlur, WithinOneLevelOfTheExactFormula) {
+  std::mt19937 random(77);
+  const struct {
+    int32_t w, h;
+    float keep, scale;
+  } cases[] = {{160, 100, 0.97f, 0.975f}, {160, 100, 0.9f, 0.9f}, {37, 61, 0.97f, 0.5f},
+               {64, 7, 0.5f, 1.0f},      {1, 40, 0.97f, 0.975f}, {40, 1, 0.97f, 0.975f}};
+  for (const auto& c : cases) {
+    std::uniform_real_distribution<float> ux(0.0f, float(c.w)), uy(0.0f, float(c.h));
+    // Corners, edges and inside points.
+    const float w = float(c.w), h = float(c.h);
+    const float centres[][2] = {{0, 0},          {w, h},           {0, h},
+                                {w, 0},          {0, uy(random)},  {ux(random), h},
+                                {ux(random), uy(random)}, {ux(random), uy(random)}};
+    for (const auto& centre : centres) {
+      ExactPicture kernel(c.w, c.h, 0), exact(c.w, c.h, 0);
+      for (int32_t i = 0; i < c.w * c.h; ++i) {
+        kernel.pixels[i] = exact.pixels[i] = random() & 0xFFFFFF;
+      }
+      streakBlurScalar(kernel.pixels.get(), c.w * 4, c.w, c.h,
+                       makeStreakParams(c.w, c.h, centre[0], centre[1], c.keep, c.scale));
+      exactStreakBlur(&exact, centre[0], centre[1], c.keep, c.scale);
+      int worst = 0;
+      for (int32_t i = 0; i < c.w * c.h; ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+          int d = int(kernel.pixels[i] >> shift & 255) - int(exact.pixels[i] >> shift & 255);
+          worst = std::max(worst, std::abs(d));
+        }
+      }
+      EXPECT_LE(worst, 1) << c.w << "x" << c.h << " keep " << c.keep << " scale " << c.scale
+                          << " centre " << centre[0] << "," << centre[1];
+    }
+  }
 }
 
 // SSE2 and, where the processor has it, AVX2 against the scalar kernel.
@@ -103,11 +194,12 @@ TEST(StreakBlur, SimdMatchesScalarOnRandomPictures) {
       StreakParams p = makeStreakParams(w, h, cx, cy, keep, scale);
       streakBlurScalar(a.pixels.get(), w * 4, w, h, p);
       streakBlurSse2(b.pixels.get(), w * 4, w, h, p);
-      if (streakBlurHasAvx2()) streakBlurAvx2(c.pixels.get(), w * 4, w, h, p);
+      const bool avx2 = bestKernelLevel() == KernelLevel::Avx2;
+      if (avx2) streakBlurAvx2(c.pixels.get(), w * 4, w, h, p);
       int differing = 0, differingAvx2 = 0;
       for (int32_t i = 0; i < w * h; ++i) {
         differing += a.pixels[i] != b.pixels[i];
-        differingAvx2 += streakBlurHasAvx2() && a.pixels[i] != c.pixels[i];
+        differingAvx2 += avx2 && a.pixels[i] != c.pixels[i];
       }
       ASSERT_EQ(differingAvx2, 0) << w << "x" << h << " centre " << cx << "," << cy;
       ASSERT_EQ(differing, 0) << w << "x" << h << " centre " << cx << "," << cy << " keep " << keep
@@ -118,11 +210,18 @@ TEST(StreakBlur, SimdMatchesScalarOnRandomPictures) {
   EXPECT_EQ(tried, 156);
 }
 
-// On flat colour the sample is the colour whatever its weights, so the first pixel of a quadrant
-// (which reads only itself and unwritten neighbours) shows the keep and drop weights exactly:
-// (2 * 200 * 983 >> 16) + (2 * 200 * 31784 >> 16) = 5 + 193.
-TEST(StreakBlur, KeepAndDropWeightsOnFlatColour) {
-  ExactPicture picture(16, 16, 0x00C8C8C8u);
-  streakBlurScalar(picture.pixels.get(), 16 * 4, 16, 16, sceneParams(16, 16, 8.0f, 8.0f));
-  EXPECT_EQ(picture.at(8, 8), 0x00C6C6C6u);
+// Flat grey L: the weights add up to 32767/32768, so the first pixel of a quadrant becomes L - 1,
+// and every later one L - 1 again (97 % of L - 1 plus 3 % of its own L), all the way out. A kernel
+// that cut each stage to a whole level lost a level per pixel and faded a dim grey to black.
+TEST(StreakBlur, FlatGreyLosesOneLevelAndNoMore) {
+  const std::vector<StreakKernel> kernels = kernelsHere();
+  for (uint32_t level : {1u, 2u, 19u, 100u, 200u, 255u}) {
+    for (size_t kernel = 0; kernel < kernels.size(); ++kernel) {
+      ExactPicture picture(200, 90, level * 0x010101u);
+      kernels[kernel](picture.pixels.get(), 200 * 4, 200, 90, sceneParams(200, 90, 70.4f, 30.6f));
+      int wrong = 0;
+      for (int32_t i = 0; i < 200 * 90; ++i) wrong += picture.pixels[i] != (level - 1) * 0x010101u;
+      EXPECT_EQ(wrong, 0) << "grey " << level << " kernel " << kernel;
+    }
+  }
 }

@@ -101,8 +101,10 @@ XmInstrument snare() {
   return in;
 }
 
-// Filtered noise at four times the base rate, looped: the hat, the shaker and the crash.
-XmInstrument noiseLoop(const char* name, uint32_t seed, double highCut, double lowCut, int length) {
+// Filtered noise at four times the base rate (33.5 kHz), looped: the hat, the shaker and the crash.
+// topCut, when above 0, is a steep low-pass that keeps the sound out of the fizz above 12 kHz.
+XmInstrument noiseLoop(const char* name, uint32_t seed, double highCut, double lowCut, int length,
+                       double topCut = 0.0) {
   Noise noise(seed);
   SvfFilter high1(highCut, 1.4);
   SvfFilter high2(highCut, 1.4);
@@ -115,6 +117,9 @@ XmInstrument noiseLoop(const char* name, uint32_t seed, double highCut, double l
     if (i >= 256) {  // let the filters settle
       s.push_back(lowCut > 0.0 ? low.low : high2.high);
     }
+  }
+  if (topCut > 0.0) {
+    s = loopLowPass(s, topCut, 24);
   }
   XmInstrument in;
   in.name = name;
@@ -206,11 +211,11 @@ std::vector<double> ensemble(int period, int loop, int count, double tilt, uint3
   return s;
 }
 
-// Pad: dark and round, seven harmonics of a 16-sample cycle.
+// Pad: round and warm, seven harmonics of a 16-sample cycle.
 XmInstrument pad() {
   XmInstrument in;
   in.name = "pad";
-  in.sample.data = quantise(ensemble(16, 1024, 7, 0.35, 41), 1.0);
+  in.sample.data = quantise(ensemble(16, 1024, 7, 0.22, 41), 1.0);
   in.sample.relativeNote = -12;
   in.sample.finetune = kPitchFinetune;
   in.sample.loopLength = 1024;
@@ -260,13 +265,14 @@ XmInstrument wind() {
   return in;
 }
 
-// Lead: a soft, hollow voice (mostly odd harmonics), one cycle, vibrato fading in.
+// Lead: a reedy voice (odd harmonics a little stronger, up to the seventh), one cycle, vibrato
+// fading in.
 XmInstrument lead() {
   std::vector<double> s;
   for (int i = 0; i < 32; ++i) {
     const double x = i / 32.0;
-    s.push_back(sineTurns(x) + 0.22 * sineTurns(2 * x + 0.1) + 0.16 * sineTurns(3 * x) + 0.05 * sineTurns(4 * x) +
-                0.06 * sineTurns(5 * x));
+    s.push_back(sineTurns(x) + 0.3 * sineTurns(2 * x + 0.1) + 0.28 * sineTurns(3 * x) + 0.14 * sineTurns(4 * x + 0.2) +
+                0.14 * sineTurns(5 * x) + 0.08 * sineTurns(6 * x + 0.3) + 0.07 * sineTurns(7 * x));
   }
   XmInstrument in;
   in.name = "lead";
@@ -326,13 +332,13 @@ XmInstrument pluck() {
 }  // namespace
 
 std::vector<XmInstrument> makeInstruments() {
-  XmInstrument hat = noiseLoop("hat", 61, 0.15, 0.0, 512);
+  XmInstrument hat = noiseLoop("hat", 61, 0.15, 0.0, 512, 0.3);  // 5 to 10 kHz
   hat.volumeEnvelope = envelope({{0, 64}, {1, 40}, {3, 16}, {6, 0}});
   hat.sample.panning = 150;
   XmInstrument shaker = noiseLoop("shaker", 67, 0.10, 0.16, 512);
   shaker.volumeEnvelope = envelope({{0, 24}, {1, 64}, {3, 30}, {7, 8}, {10, 0}});
   shaker.sample.panning = 96;
-  XmInstrument crash = noiseLoop("crash", 71, 0.06, 0.0, 1024);
+  XmInstrument crash = noiseLoop("crash", 71, 0.06, 0.0, 1024, 0.32);  // 2 to 10.7 kHz
   crash.volumeEnvelope = envelope({{0, 64}, {4, 46}, {20, 26}, {50, 10}, {90, 0}});
   crash.vibratoDepth = 6;
   crash.vibratoRate = 20;

@@ -51,6 +51,29 @@ void SvfFilter::step(double input) {
   band += f * high;
 }
 
+std::vector<double> loopLowPass(const std::vector<double>& signal, double cutoff, int half) {
+  std::vector<double> taps;
+  double sum = 0.0;
+  for (int k = -half; k <= half; ++k) {
+    const double x = 2.0 * cutoff * k;  // sinc argument
+    const double sinc = k == 0 ? 1.0 : sineTurns(x / 2.0) / (kTwoPi / 2.0 * x);
+    const double w = static_cast<double>(k + half) / (2 * half);
+    const double window = 0.42 - 0.5 * sineTurns(w + 0.25) + 0.08 * sineTurns(2.0 * w + 0.25);
+    taps.push_back(sinc * window);
+    sum += sinc * window;
+  }
+  const long n = static_cast<long>(signal.size());
+  std::vector<double> out(signal.size(), 0.0);
+  for (long i = 0; i < n; ++i) {
+    double v = 0.0;
+    for (int k = -half; k <= half; ++k) {
+      v += taps[static_cast<size_t>(k + half)] * signal[static_cast<size_t>(((i - k) % n + n) % n)];
+    }
+    out[static_cast<size_t>(i)] = v / sum;  // unity gain at 0 Hz
+  }
+  return out;
+}
+
 std::vector<int8_t> quantise(const std::vector<double>& signal, double peak) {
   double largest = 0.0;
   for (double v : signal) {

@@ -28,5 +28,9 @@ struct SvfFilter {
   void step(double input);
 };
 
+// A windowed-sinc low-pass (Blackman window, 2 half + 1 taps) with cutoff as a fraction of the sample
+// rate, applied around a loop: the signal is taken as one period, so a looped sample stays seamless.
+std::vector<double> loopLowPass(const std::vector<double>& signal, double cutoff, int half);
+
 // Scales the signal so its largest magnitude is peak, then rounds to signed 8-bit.
 std::vector<int8_t> quantise(const std::vector<double>& signal, double peak);
