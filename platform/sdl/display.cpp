@@ -60,8 +60,10 @@ int openDisplay(void* arg) {
   int32_t pitch = args.width * (args.bitsPerPixel / 8);
   if (renderer == nullptr) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // An OpenGL renderer remakes the window with a new X window underneath, even when it fails,
+    // and destroys the old one on the way.
+    forgetWindowSystem();
     renderer = SDL_CreateRenderer(window, -1, 0);
-    // An OpenGL renderer remakes the window with a new X window underneath, even when it fails.
     watchWindowSystem(window);
     if (renderer == nullptr) return -1;
   }

@@ -13,7 +13,7 @@ namespace {
 // Written by the window thread; read by the error handler, which also runs on the drawing thread
 // for the wake-up events SDL sends to the window from there.
 std::atomic<::Window> watchedWindow{0};
-XErrorHandler earlierErrorHandler = nullptr;
+std::atomic<XErrorHandler> earlierErrorHandler{nullptr};
 
 // Xlib calls this once the connection is broken and would then exit through the exit handlers,
 // which talk to the dead connection again while the drawing thread renders on: end here instead.
@@ -32,7 +32,8 @@ int onX11Error(Display* display, XErrorEvent* error) {
       (error->error_code == BadWindow || error->error_code == BadDrawable)) {
     endWithoutWindow();
   }
-  return earlierErrorHandler != nullptr ? earlierErrorHandler(display, error) : 0;
+  const XErrorHandler earlier = earlierErrorHandler;
+  return earlier != nullptr ? earlier(display, error) : 0;
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ void forgetWindowSystem() { watchedWindow = 0; }
 
 #else
 
-// Elsewhere SDL reports a window's end as a close event and a lost display as a quit.
+// Elsewhere there is no X11 connection to watch.
 void watchWindowSystem(SDL_Window*) {}
 bool isWindowDestroyedFromOutside(const SDL_Event&) { return false; }
 void forgetWindowSystem() {}
