@@ -59,14 +59,17 @@ case "${1:-}" in
 
     # ThreadSanitizer over the tests with threads: the window side, the SDL sound output, the
     # capture tool's writers. Reports go to files and are checked after the run, which lets through
-    # only races wholly inside libavcodec (tests/tsan/check_reports.sh says why).
+    # only races wholly inside libavcodec (tests/tsan/check_reports.sh says why). The PSNR test is
+    # left out: it decodes on libavcodec's frame threads, which hand frames over through atomics
+    # the sanitizer cannot see in uninstrumented code, and tests no thread of ours.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON >/dev/null
     cmake --build build-tsan -j "$jobs" --target velmora velmora-capture app_window_tests \
       platform_sdl_window_tests audio_sdl_tests capture_tests
     tsan_logs=$(mktemp -d)
     TSAN_OPTIONS="halt_on_error=0 exitcode=0 log_path=$tsan_logs/tsan" \
       ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 \
-        -R '^((DemoWindowTest|DemoStartUp|SdlWindowSide|SdlOutput|VideoWriter|CaptureTool)\.|demo_tsan_window$)'
+        -R '^((DemoWindowTest|DemoStartUp|SdlWindowSide|SdlOutput|VideoWriter|CaptureTool)\.|demo_tsan_window$)' \
+        -E '^CaptureTool\.PsnrMeasurement'
     tests/tsan/check_reports.sh "$tsan_logs"
     rm -rf "$tsan_logs"
     ;;
