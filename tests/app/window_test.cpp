@@ -163,6 +163,22 @@ bool screenshotUntil(const std::string& display, double timeout, Screenshot* sho
   return false;
 }
 
+// Once P is down, a frame already being drawn at the press may still arrive, and a busy machine
+// can leave the window a moment behind the drawing: waits until the picture has stayed the same
+// over half a second of looks.
+bool waitForStillPicture(const std::string& display, Screenshot* held) {
+  if (!takeScreenshot(display, held)) return false;
+  auto stillSince = Clock::now();
+  Screenshot shot;
+  return screenshotUntil(display, kChangeTimeout, &shot, [&](const Screenshot& s) {
+    if (!s.samePicture(*held)) {
+      *held = s;
+      stillSince = Clock::now();
+    }
+    return Clock::now() - stillSince >= std::chrono::milliseconds(500);
+  });
+}
+
 bool hasDemoWindow(const std::string& display) {
   return !capture("DISPLAY=" + display + " xdotool search --name '^Velmora$' 2>/dev/null").empty();
 }
@@ -310,18 +326,7 @@ TEST_F(DemoWindowTest, PictureIsLetterboxedHeldByPAndEndedByEscape) {
   xdotool(xvfb.display(), "keydown p");
   auto pressed = Clock::now();
   Screenshot held, still;
-  ASSERT_TRUE(takeScreenshot(xvfb.display(), &held));
-  // A frame already being drawn at the press may still arrive, and a busy machine can leave the
-  // window a moment behind the drawing: wait until the picture has stayed the same over half a
-  // second of looks.
-  auto stillSince = Clock::now();
-  ASSERT_TRUE(screenshotUntil(xvfb.display(), kChangeTimeout, &still, [&](const Screenshot& s) {
-    if (!s.samePicture(held)) {
-      held = s;
-      stillSince = Clock::now();
-    }
-    return Clock::now() - stillSince >= std::chrono::milliseconds(500);
-  }));
+  ASSERT_TRUE(waitForStillPicture(xvfb.display(), &held));
   std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1500));
   ASSERT_TRUE(takeScreenshot(xvfb.display(), &still));
   EXPECT_TRUE(still.samePicture(held)) << "the picture moved while P was held";
@@ -405,7 +410,10 @@ TEST_F(DemoWindowTest, AWindowDestroyedFromOutsideEndsWithZeroAndNoErrorDump) {
     startDemo();
     Screenshot shot;
     waitForPicture(&shot);
-    if (held) xdotool(xvfb.display(), "keydown p");
+    if (held) {
+      xdotool(xvfb.display(), "keydown p");
+      ASSERT_TRUE(waitForStillPicture(xvfb.display(), &shot));
+    }
     xdotool(xvfb.display(), "search --name '^Velmora$' windowclose");
     int code = waitFor(demo, kChangeTimeout);
     if (code != -1) demo = -1;

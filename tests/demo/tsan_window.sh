@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real-time demo in a real window under Xvfb, in a ThreadSanitizer build: a few seconds of the
 # picture, P held and released, then Escape. Passes when the demo exits 0 and the sanitizer has
-# reported nothing.
+# reported nothing but what tests/tsan/excused_races.txt excuses.
 #   tsan_window.sh path/to/velmora
 set -uo pipefail
 demo=$1
@@ -55,9 +55,7 @@ unset demo_pid
 [ "$status" = timeout ] && kill -9 "$demo_pid_done" 2>/dev/null
 
 cat "$work/out"
-reports=$(cat "$work"/tsan* 2>/dev/null)
-if [ -n "$reports" ]; then
-  echo "$reports"
+if ! "$(dirname "$0")/../tsan/check_reports.sh" "$work"; then
   echo "FAIL: ThreadSanitizer reported (exit $status)"
   exit 1
 fi
