@@ -2,15 +2,18 @@
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
 #   ./build.sh play   build and play the demo (on a machine with no display it says so)
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
-#                     the tests with threads under ThreadSanitizer
+#                     the tests with threads under ThreadSanitizer, then the Windows build under
+#                     Wine
+#   ./build.sh windows   build dist/windows/velmora.exe
 set -euo pipefail
 cd "$(dirname "$0")"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# install_packages [LIST]: the packages of LIST (default tools/debian-packages.txt) that are missing.
 install_packages() {
   local missing=() p
-  for p in $(grep -v '^#' tools/debian-packages.txt); do
+  for p in $(grep -v '^#' "${1:-tools/debian-packages.txt}"); do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -31,6 +34,34 @@ configure_and_build() {
 run_tests() {
   local dir=$1
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
+}
+
+# Windows: velmora.exe cross-compiled with mingw-w64 over SDL2 and libopenmpt, which are built from
+# Debian's source packages once per version into a cache outside the checkout; then its checks
+# under Wine: what the file holds, the real window, and frames and sound against Linux's.
+windows_build() {
+  install_packages tools/windows/debian-packages.txt
+  local prefixes
+  prefixes=$(tools/windows/build-libraries.sh "$jobs")
+  # The demo and its check program only: the capture tool, the tools and the benchmarks need
+  # libraries that are not built for Windows.
+  configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-toolchain.cmake" -DVELMORA_MINGW_PREFIXES="$prefixes" \
+    -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF
+  mkdir -p dist/windows
+  x86_64-w64-mingw32-strip -o dist/windows/velmora.exe build-windows/velmora.exe
+  echo "wrote dist/windows/velmora.exe"
+}
+
+windows_test() {
+  windows_build
+  local prefix
+  prefix=$(tools/windows/wine-prefix.sh)
+  tests/windows/executable.sh dist/windows/velmora.exe
+  WINEPREFIX=$prefix tests/windows/wine_window.sh dist/windows/velmora.exe
+  cmake --build build -j "$jobs" --target demo_sums
+  WINEPREFIX=$prefix tests/windows/same_frames_and_sound.sh build/tests/demo/demo_sums \
+    build-windows/tests/demo/demo_sums.exe
 }
 
 case "${1:-}" in
@@ -59,22 +90,27 @@ case "${1:-}" in
 
     # ThreadSanitizer over the tests with threads: the window side, the SDL sound output, the
     # capture tool's writers. Reports go to files and are checked after the run, which lets through
-    # only races wholly inside libavcodec (tests/tsan/check_reports.sh says why). The PSNR test is
-    # left out: it decodes on libavcodec's frame threads, which hand frames over through atomics
-    # the sanitizer cannot see in uninstrumented code, and tests no thread of ours.
+    # only races wholly inside libavcodec or Mesa (tests/tsan/check_reports.sh says why). The PSNR
+    # test is left out: it decodes on libavcodec's frame threads, which hand frames over through
+    # atomics the sanitizer cannot see in uninstrumented code, and tests no thread of ours.
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON >/dev/null
     cmake --build build-tsan -j "$jobs" --target velmora velmora-capture app_window_tests \
       platform_sdl_window_tests audio_sdl_tests capture_tests
     tsan_logs=$(mktemp -d)
+    tsan_tests='^(DemoWindowTest|DemoStartUp|SdlWindowSide|SdlOutput|VideoWriter|CaptureTool)\.'
     TSAN_OPTIONS="halt_on_error=0 exitcode=0 log_path=$tsan_logs/tsan" \
       ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 \
-        -R '^((DemoWindowTest|DemoStartUp|SdlWindowSide|SdlOutput|VideoWriter|CaptureTool)\.|demo_tsan_window$)' \
-        -E '^CaptureTool\.PsnrMeasurement'
+        -R "$tsan_tests|^demo_tsan_window\$" -E '^CaptureTool\.PsnrMeasurement'
     tests/tsan/check_reports.sh "$tsan_logs"
     rm -rf "$tsan_logs"
+
+    windows_test
+    ;;
+  windows)
+    windows_build
     ;;
   *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|windows" >&2
     exit 2
     ;;
 esac

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Everything below is IEEE double arithmetic with one rounding per operation (the build forbids
 // fused multiply-add contraction and fast math), plus integer arithmetic on the bit patterns, so
 // each function is the same sequence of correctly rounded operations on every machine. The
@@ -573,6 +577,153 @@ float portablePow20(float x) {
   if (low == high) return static_cast<float>(p20);
   return static_cast<float>(portablePow(d, 20.0));
 }
+
+#if defined(__SSE2__)
+namespace {
+
+__m128d pow20Of(__m128d d) {
+  __m128d p2 = _mm_mul_pd(d, d), p4 = _mm_mul_pd(p2, p2), p5 = _mm_mul_pd(p4, d);
+  __m128d p10 = _mm_mul_pd(p5, p5);
+  return _mm_mul_pd(p10, p10);
+}
+
+// Lanes 0 and 1 from low, 2 and 3 from high, each rounded to float once.
+__m128 floats(__m128d low, __m128d high) {
+  return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+}
+
+// The double-double helpers, the reduction and the kernels above, lane by lane, each operation
+// the same as there.
+struct DoubleDoubleLanes {
+  __m128d hi, lo;
+};
+
+inline __m128d negated(__m128d x) { return _mm_xor_pd(x, _mm_set1_pd(-0.0)); }
+
+inline DoubleDoubleLanes twoSumLanes(__m128d a, __m128d b) {
+  const __m128d s = _mm_add_pd(a, b);
+  const __m128d bPart = _mm_sub_pd(s, a);
+  return {s, _mm_add_pd(_mm_sub_pd(a, _mm_sub_pd(s, bPart)), _mm_sub_pd(b, bPart))};
+}
+
+inline DoubleDoubleLanes twoProductLanes(__m128d a, __m128d b) {
+  const __m128d split = _mm_set1_pd(134217729.0);
+  const __m128d ca = _mm_mul_pd(split, a), aHi = _mm_sub_pd(ca, _mm_sub_pd(ca, a));
+  const __m128d aLo = _mm_sub_pd(a, aHi);
+  const __m128d cb = _mm_mul_pd(split, b), bHi = _mm_sub_pd(cb, _mm_sub_pd(cb, b));
+  const __m128d bLo = _mm_sub_pd(b, bHi);
+  const __m128d p = _mm_mul_pd(a, b);
+  __m128d lo = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(aHi, bHi), p), _mm_mul_pd(aHi, bLo));
+  lo = _mm_add_pd(_mm_add_pd(lo, _mm_mul_pd(aLo, bHi)), _mm_mul_pd(aLo, bLo));
+  return {p, lo};
+}
+
+// c0 + y (c1 + y (c2 + ...)), innermost first.
+template <int kCount>
+inline __m128d hornerLanes(__m128d y, const double (&c)[kCount]) {
+  __m128d r = _mm_set1_pd(c[kCount - 1]);
+  for (int i = kCount - 2; i >= 0; --i) r = _mm_add_pd(_mm_set1_pd(c[i]), _mm_mul_pd(y, r));
+  return r;
+}
+
+constexpr double kSinSeries[] = {kSin3, kSin5, kSin7, kSin9, kSin11, kSin13, kSin15, kSin17};
+constexpr double kCosSeries[] = {kCos4, kCos6, kCos8, kCos10, kCos12, kCos14, kCos16, kCos18};
+
+inline __m128d sinKernelLanes(__m128d h, __m128d l) {
+  const __m128d z = _mm_mul_pd(h, h);
+  const __m128d series = hornerLanes(z, kSinSeries);
+  const __m128d correction =
+      _mm_add_pd(_mm_mul_pd(_mm_mul_pd(h, z), series),
+                 _mm_mul_pd(l, _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.5), z))));
+  return _mm_add_pd(h, correction);
+}
+
+inline __m128d cosKernelLanes(__m128d h, __m128d l) {
+  const DoubleDoubleLanes z = twoProductLanes(h, h);
+  const __m128d one = _mm_set1_pd(1.0), half = _mm_mul_pd(_mm_set1_pd(0.5), z.hi);
+  const __m128d w = _mm_sub_pd(one, half);
+  const __m128d wError = _mm_sub_pd(_mm_sub_pd(_mm_sub_pd(one, w), half),
+                                    _mm_mul_pd(_mm_set1_pd(0.5), z.lo));
+  const __m128d y = z.hi;
+  const __m128d series = hornerLanes(y, kCosSeries);
+  const __m128d correction =
+      _mm_add_pd(wError, _mm_sub_pd(_mm_mul_pd(_mm_mul_pd(y, y), series), _mm_mul_pd(h, l)));
+  return _mm_add_pd(w, correction);
+}
+
+// Where the mask is set, a; elsewhere b.
+inline __m128d select(__m128d mask, __m128d a, __m128d b) {
+  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
+}  // namespace
+
+__m128d portableCosLanes(__m128d x) {
+  const __m128d ax = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+  // reduceMedium
+  const __m128d roundMagic = _mm_set1_pd(kRoundMagic);
+  const __m128d k =
+      _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(kTwoOverPi)), roundMagic), roundMagic);
+  const __m128d t = _mm_sub_pd(x, _mm_mul_pd(k, _mm_set1_pd(kPiOver2Piece1)));
+  const DoubleDoubleLanes s = twoSumLanes(t, negated(_mm_mul_pd(k, _mm_set1_pd(kPiOver2Piece2))));
+  const DoubleDoubleLanes s2 =
+      twoSumLanes(s.hi, negated(_mm_mul_pd(k, _mm_set1_pd(kPiOver2Piece3))));
+  const __m128d tail =
+      _mm_sub_pd(_mm_add_pd(s.lo, s2.lo), _mm_mul_pd(k, _mm_set1_pd(kPiOver2Piece4)));
+  const DoubleDoubleLanes r = twoSumLanes(s2.hi, tail);
+  // k is below 2^20 here, so its 32-bit conversion is exact.
+  const __m128i kLanes = _mm_shuffle_epi32(_mm_cvttpd_epi32(k), _MM_SHUFFLE(1, 1, 0, 0));
+  __m128i quadrant = _mm_and_si128(kLanes, _mm_set1_epi32(3));
+
+  // Up to pi/4 the kernels take x itself, as in quadrant 0.
+  const __m128d small = _mm_cmple_pd(ax, _mm_set1_pd(kPiOver4));
+  const __m128d h = select(small, x, r.hi), l = _mm_andnot_pd(small, r.lo);
+  quadrant = _mm_andnot_si128(_mm_castpd_si128(small), quadrant);
+
+  const __m128d sine = sinKernelLanes(h, l), cosine = cosKernelLanes(h, l);
+  // Quadrants 1 and 3 take the sine, 1 and 2 are negated.
+  const __m128d odd = _mm_castsi128_pd(
+      _mm_cmpeq_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+  const __m128d flip = _mm_castsi128_pd(_mm_cmpeq_epi32(
+      _mm_and_si128(_mm_add_epi32(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(2)),
+      _mm_set1_epi32(2)));
+  __m128d result = select(odd, sine, cosine);
+  result = _mm_xor_pd(result, _mm_and_pd(flip, _mm_set1_pd(-0.0)));
+  result = select(_mm_cmplt_pd(ax, _mm_set1_pd(kTiny)), _mm_set1_pd(1.0), result);
+
+  // Not finite (a NaN fails the comparison) or past the short reduction: the plain form.
+  const int plain = _mm_movemask_pd(_mm_cmpnlt_pd(ax, _mm_set1_pd(kMediumLimit)));
+  if (plain != 0) {
+    alignas(16) double in[2], out[2];
+    _mm_store_pd(in, x);
+    _mm_store_pd(out, result);
+    for (int i = 0; i < 2; ++i)
+      if ((plain >> i) & 1) out[i] = portableCos(in[i]);
+    result = _mm_load_pd(out);
+  }
+  return result;
+}
+
+__m128 portablePow20Lanes(__m128 x) {
+  constexpr double kBand = 0x1p-45;
+  const __m128d below = _mm_set1_pd(1.0 - kBand), above = _mm_set1_pd(1.0 + kBand);
+  const __m128d a = pow20Of(_mm_cvtps_pd(x)), b = pow20Of(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
+  const __m128 low = floats(_mm_mul_pd(a, below), _mm_mul_pd(b, below));
+  const __m128 high = floats(_mm_mul_pd(a, above), _mm_mul_pd(b, above));
+  __m128 result = floats(a, b);
+  // A lane whose power is in doubt (or NaN) takes the scalar form's general power.
+  const int doubtful = _mm_movemask_ps(_mm_cmpneq_ps(low, high));
+  if (doubtful != 0) {
+    alignas(16) float in[4], out[4];
+    _mm_store_ps(in, x);
+    _mm_store_ps(out, result);
+    for (int k = 0; k < 4; ++k)
+      if ((doubtful >> k) & 1) out[k] = portablePow20(in[k]);
+    result = _mm_load_ps(out);
+  }
+  return result;
+}
+#endif
 
 float portableSin(float x) { return static_cast<float>(portableSin(static_cast<double>(x))); }
 float portableCos(float x) { return static_cast<float>(portableCos(static_cast<double>(x))); }

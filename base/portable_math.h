@@ -25,3 +25,12 @@ float portablePow(float x, float y);
 // x^20, the same float as portablePow(x, 20.0f) for every x, in a few products: the renderer's
 // specular term asks for it at every lit corner.
 float portablePow20(float x);
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+// portablePow20 of each of four lanes, the same products in the same order in every lane.
+__m128 portablePow20Lanes(__m128 x);
+// portableCos of each of two lanes: the same reduction and series in every lane, and the plain
+// form itself for a lane that is not finite or too large for the short reduction.
+__m128d portableCosLanes(__m128d x);
+#endif

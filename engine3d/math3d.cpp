@@ -53,8 +53,12 @@ void rigidInverse(Matrix34& mat) {
 
 Quat quatFromAxisAngle(const Vec3& axis, float angle) {
   float h = angle / 2;
-  float s = portableSin(h) / std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-  return {portableCos(h), axis.x * s, axis.y * s, axis.z * s};
+  return quatFromAxisHalfTurn(axis, portableSin(h), portableCos(h));
+}
+
+Quat quatFromAxisHalfTurn(const Vec3& axis, float sinHalf, float cosHalf) {
+  float s = sinHalf / std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+  return {cosHalf, axis.x * s, axis.y * s, axis.z * s};
 }
 
 Quat& quatMultiply(Quat& out, const Quat& a, const Quat& b) {

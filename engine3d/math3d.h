@@ -89,6 +89,8 @@ void rigidInverse(Matrix34& m);
 
 // Unit quaternion of a turn about axis (any non-zero length) by angle radians.
 Quat quatFromAxisAngle(const Vec3& axis, float angle);
+// The same from portableSin and portableCos of angle / 2, for turns by one angle about many axes.
+Quat quatFromAxisHalfTurn(const Vec3& axis, float sinHalf, float cosHalf);
 // out = a * b, the Hamilton product. out must not alias a or b.
 Quat& quatMultiply(Quat& out, const Quat& a, const Quat& b);
 Quat& quatMultiplyInPlace(Quat& a, const Quat& b);

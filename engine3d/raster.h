@@ -18,10 +18,12 @@ constexpr int kMaxRasterVertices = 8;
 // give every other pixel's colour.
 struct RasterPolygon {
   RasterVertex vertices[kMaxRasterVertices];
-  SpanRoutine spanRoutine = nullptr;
+  SpanListRoutine spanList = nullptr;
   int32_t dBdx = 0, dGdx = 0, dRdx = 0;
   int32_t dBdy = 0, dGdy = 0, dRdy = 0;
 };
+
+constexpr int32_t kSpanListRows = 64;
 
 struct TopBottom {
   int top;
@@ -31,7 +33,8 @@ struct TopBottom {
 // Indices of the first vertex with the least y and the first with the greatest y.
 TopBottom findTopBottom(const RasterVertex* vertices, int count);
 
-// Fills the polygon's count (3..8) vertices, calling its span routine once per non-empty span, top
-// to bottom. Rows and columns are sampled at pixel centres. Vertices must lie inside the target:
-// nothing is clipped. Only polygons whose vertex order runs clockwise on screen (y down) draw.
+// Fills the polygon's count (3..8) vertices, handing its non-empty spans to its span list routine
+// top to bottom, a list of up to kSpanListRows at a time. Rows and columns are sampled at pixel
+// centres. Vertices must lie inside the target: nothing is clipped. Only polygons whose vertex
+// order runs clockwise on screen (y down) draw.
 void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch);

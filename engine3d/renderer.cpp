@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine3d/clipper.h"
+#include "engine3d/corner_light.h"
 #include "engine3d/face_sort.h"
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
@@ -17,28 +18,12 @@ static Vec3 viewVertices[kMaxRenderVertices];
 static FaceListEntry faceList[kMaxVisibleFaces];
 static FaceListEntry faceScratch[kMaxVisibleFaces];
 static uint32_t sortHistogram[257];
-static ClipVertex litCorners[3];
 static ClipVertex clipBuffer[kClipBufferSize];
 static RasterPolygon polygon;
-static SpanRoutine selectedSpan = nullptr;  // none chosen yet: write
+static SpanListRoutine selectedSpans = nullptr;  // none chosen yet: write
 
 namespace {
 
-// Each channel of a 0x00RRGGBB colour as a number 0-255.
-struct ChannelColour {
-  float r, g, b;
-};
-
-ChannelColour channels(uint32_t colour) {
-  return {float((colour >> 16) & 0xFF), float((colour >> 8) & 0xFF), float(colour & 0xFF)};
-}
-
-// Keeps every face visible in the darkest scene and leaves headroom under 255 for additive passes.
-float clampChannel(float c) {
-  if (c > 250) return 250.0f;
-  if (!(c >= 5)) return 5.0f;  // below 5, or not a number
-  return c;
-}
 
 ScreenPoint project(const ClipVertex& v, const Camera& camera) {
   float inverseZ = 1 / v.z;
@@ -54,33 +39,16 @@ ClipVertex cornerAt(const Vec3& p) {
   return v;
 }
 
-// Phong-style light at one corner, with the face's flat normal n: diffuse from the light direction,
-// specular from the reflected light against the eye direction, exponent 20.
-void lightCorner(ClipVertex& corner, const VertexTerms& terms, const Vec3& n,
-                 const ChannelColour& diffuse, const ChannelColour& specular) {
-  const Vec3& L = terms.fromLight;
-  float d = -vec3Dot(L, n);
-  if (d < 0) d = 0;
-  Vec3 R = vec3Normalised({L.x + 2 * d * n.x, L.y + 2 * d * n.y, L.z + 2 * d * n.z});
-  const Vec3& V = terms.fromEye;
-  float s = -vec3Dot(R, V);
-  if (s < 0) s = 0;
-  float S = portablePow20(s);
-  corner.r = clampChannel(S * specular.r + d * diffuse.r);
-  corner.g = clampChannel(S * specular.g + d * diffuse.g);
-  corner.b = clampChannel(S * specular.b + d * diffuse.b);
-}
-
 // Constant per-pixel and per-row colour changes (16.16) of the plane through the three unclipped
 // corners at screen points s0, s1, s2; the clipped polygon shares that plane.
-void setGradients(RasterPolygon& p, const ClipVertex* corners, ScreenPoint s0, ScreenPoint s1,
+void setGradients(RasterPolygon& p, const LitCorners& corners, ScreenPoint s0, ScreenPoint s1,
                   ScreenPoint s2) {
   float dx1 = s1.x - s0.x, dy1 = s1.y - s0.y;
   float dx2 = s2.x - s0.x, dy2 = s2.y - s0.y;
   float k = 65536 / (dx1 * dy2 - dx2 * dy1);
-  const float c0[3] = {corners[0].r, corners[0].g, corners[0].b};
-  const float c1[3] = {corners[1].r, corners[1].g, corners[1].b};
-  const float c2[3] = {corners[2].r, corners[2].g, corners[2].b};
+  const float c0[3] = {corners.r[0], corners.g[0], corners.b[0]};
+  const float c1[3] = {corners.r[1], corners.g[1], corners.b[1]};
+  const float c2[3] = {corners.r[2], corners.g[2], corners.b[2]};
   int32_t ddx[3], ddy[3];
   for (int c = 0; c < 3; ++c) {
     ddx[c] = truncToInt32(k * ((c1[c] - c0[c]) * dy2 - (c2[c] - c0[c]) * dy1));
@@ -100,8 +68,8 @@ static VertexTerms viewVertexTerms[kMaxRenderVertices];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
-  if (mode == kBlendWrite || selectedSpan == nullptr) selectedSpan = spanWriteKernel();
-  if (mode == kBlendAdd) selectedSpan = spanAddKernel();
+  if (mode == kBlendWrite || selectedSpans == nullptr) selectedSpans = spanListWriteKernel();
+  if (mode == kBlendAdd) selectedSpans = spanListAddKernel();
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
 #ifndef NDEBUG
@@ -137,8 +105,10 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     Vec3 n = vec3Normalised(transformPoint(normalToView, mesh.faceNormals[j]));
     float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y +
                    centroid.z * n.z;
-    if (facing >= 0) continue;
-    faceList[visible++] = {1 / centroid.z, &f, n};
+    // Written every time and kept only when facing the eye: front and back faces are too mixed in
+    // face order for a branch to guess well.
+    faceList[visible] = {1 / centroid.z, &f, n};
+    visible += !(facing >= 0);
   }
 
   if (sort) sortFaceList(faceList, faceScratch, visible, sortHistogram);
@@ -147,7 +117,7 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
   const ChannelColour specularChannels = channels(specular);
   uint32_t* pixels = target->pixels;
   const int32_t pitch = target->pitch;
-  polygon.spanRoutine = selectedSpan;
+  polygon.spanList = selectedSpans;
 
   for (int32_t e = visible - 1; e >= 0; --e) {
     const FaceListEntry& entry = faceList[e];
@@ -160,10 +130,8 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     const uint32_t outsideAll = terms[0]->outside & terms[1]->outside & terms[2]->outside;
     if ((outsideAll & outsideAny & (0u - outsideAny)) != 0) continue;
 
-    for (int i = 0; i < 3; ++i) {
-      litCorners[i] = cornerAt(viewVertices[corners[i]]);
-      lightCorner(litCorners[i], *terms[i], entry.normal, diffuseChannels, specularChannels);
-    }
+    LitCorners lit;
+    lightCorners(terms, entry.normal, diffuseChannels, specularChannels, &lit);
 
     int count = 3;
     if (outsideAny == 0) {
@@ -172,14 +140,17 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
         RasterVertex& out = polygon.vertices[i];
         out.x = terms[i]->fixedX;
         out.y = terms[i]->fixedY;
-        out.r = truncToInt32(litCorners[i].r * 65536);
-        out.g = truncToInt32(litCorners[i].g * 65536);
-        out.b = truncToInt32(litCorners[i].b * 65536);
+        out.r = lit.fixedR[i];
+        out.g = lit.fixedG[i];
+        out.b = lit.fixedB[i];
       }
     } else {
-      clipBuffer[0] = litCorners[0];
-      clipBuffer[1] = litCorners[1];
-      clipBuffer[2] = litCorners[2];
+      for (int i = 0; i < 3; ++i) {
+        clipBuffer[i] = cornerAt(viewVertices[corners[i]]);
+        clipBuffer[i].r = lit.r[i];
+        clipBuffer[i].g = lit.g[i];
+        clipBuffer[i].b = lit.b[i];
+      }
       ClipVertex* clipped = nullptr;
       count = clipPolygon(clipBuffer, 3, lerpPositionColour, &clipped);
       // A triangle clips to at most 8 vertices; only rounding could make more, and such a sliver
@@ -197,7 +168,7 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
         out.b = truncToInt32(v.b * 65536);
       }
     }
-    setGradients(polygon, litCorners, terms[0]->screen, terms[1]->screen, terms[2]->screen);
+    setGradients(polygon, lit, terms[0]->screen, terms[1]->screen, terms[2]->screen);
     rasterizePolygon(polygon, count, pixels, pitch);
   }
   return true;

@@ -20,6 +20,34 @@ void spanAddScalar(const SpanState& span) {
   }
 }
 
+namespace {
+
+template <SpanRoutine kRoutine>
+void eachRow(const SpanList& list) {
+  SpanState span;
+  span.stepB = list.stepB;
+  span.stepG = list.stepG;
+  span.stepR = list.stepR;
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpanRow& row = list.rows[i];
+    span.dest = row.dest;
+    span.count = row.count;
+    span.b = row.b;
+    span.g = row.g;
+    span.r = row.r;
+    kRoutine(span);
+  }
+}
+
+}  // namespace
+
+void spanListWriteScalar(const SpanList& list) { eachRow<spanWriteScalar>(list); }
+void spanListAddScalar(const SpanList& list) { eachRow<spanAddScalar>(list); }
+#if defined(__SSE2__)
+void spanListWriteSse2(const SpanList& list) { eachRow<spanWriteSse2>(list); }
+void spanListAddSse2(const SpanList& list) { eachRow<spanAddSse2>(list); }
+#endif
+
 SpanRoutine spanWriteKernel() {
   switch (kernelLevel()) {
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -41,5 +69,29 @@ SpanRoutine spanAddKernel() {
     case KernelLevel::Sse2: return spanAddSse2;
 #endif
     default: return spanAddScalar;
+  }
+}
+
+SpanListRoutine spanListWriteKernel() {
+  switch (kernelLevel()) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    case KernelLevel::Avx2: return spanListWriteAvx2;
+#endif
+#if defined(__SSE2__)
+    case KernelLevel::Sse2: return spanListWriteSse2;
+#endif
+    default: return spanListWriteScalar;
+  }
+}
+
+SpanListRoutine spanListAddKernel() {
+  switch (kernelLevel()) {
+#if defined(__x86_64__) && defined(__SSE2__)
+    case KernelLevel::Avx2: return spanListAddAvx2;
+#endif
+#if defined(__SSE2__)
+    case KernelLevel::Sse2: return spanListAddSse2;
+#endif
+    default: return spanListAddScalar;
   }
 }

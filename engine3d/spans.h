@@ -14,6 +14,20 @@ struct SpanState {
 
 using SpanRoutine = void (*)(const SpanState& span);
 
+// A polygon's spans handed over together: one call per polygon rather than one per row, and the
+// steps, which the whole polygon shares, set up once.
+struct SpanRow {
+  uint32_t* dest;
+  int32_t count;  // >= 1
+  int32_t b, g, r;
+};
+struct SpanList {
+  const SpanRow* rows = nullptr;
+  int32_t count = 0;
+  int32_t stepB = 0, stepG = 0, stepR = 0;
+};
+using SpanListRoutine = void (*)(const SpanList& list);
+
 // Each channel runs in a 16-bit 8.8 accumulator: start (colour >> 8), step (step >> 8), both
 // truncated to 16 bits, wrapping; the pixel byte is the accumulator's top byte. Values leaving
 // 0..255 wrap, they are not clamped.
@@ -22,6 +36,21 @@ using SpanRoutine = void (*)(const SpanState& span);
 // The form of each for the kernel level in force (base/kernel_level.h).
 SpanRoutine spanWriteKernel();
 SpanRoutine spanAddKernel();
+
+// Every row of the list as the span routine of the same name would draw it, in order; the forms for
+// the kernel level in force.
+SpanListRoutine spanListWriteKernel();
+SpanListRoutine spanListAddKernel();
+void spanListWriteScalar(const SpanList& list);
+void spanListAddScalar(const SpanList& list);
+#if defined(__SSE2__)
+void spanListWriteSse2(const SpanList& list);
+void spanListAddSse2(const SpanList& list);
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+void spanListWriteAvx2(const SpanList& list);
+void spanListAddAvx2(const SpanList& list);
+#endif
 
 // The plain forms, the reference the SIMD twins are tested against.
 void spanWriteScalar(const SpanState& span);

@@ -22,16 +22,30 @@ inline long long pixelLanes(int32_t b, int32_t g, int32_t r) {
                                 uint64_t(uint16_t(r >> 8)) << 32);
 }
 
-Accumulators8 accumulators8(const SpanState& span) {
-  const __m256i start = _mm256_set1_epi64x(pixelLanes(span.b, span.g, span.r));
-  const __m256i step = _mm256_set1_epi64x(pixelLanes(span.stepB, span.stepG, span.stepR));
+// What a span's first eight pixels add to its start colour, and the step of eight, from the
+// per-pixel steps: a polygon's spans all share them.
+struct Offsets8 {
+  __m256i low, high, step8;
+};
+
+Offsets8 offsets8(int32_t stepB, int32_t stepG, int32_t stepR) {
+  const __m256i step = _mm256_set1_epi64x(pixelLanes(stepB, stepG, stepR));
   // Pixels i, i + 1, i + 4 and i + 5 are 0, 1, 4 and 5 steps on; the products wrap like the sums.
   const __m256i offsets = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
-  Accumulators8 w;
-  w.low = _mm256_add_epi16(start, _mm256_mullo_epi16(step, offsets));
-  w.high = _mm256_add_epi16(w.low, _mm256_slli_epi16(step, 1));
-  w.step8 = _mm256_slli_epi16(step, 3);
-  return w;
+  Offsets8 o;
+  o.low = _mm256_mullo_epi16(step, offsets);
+  o.high = _mm256_add_epi16(o.low, _mm256_slli_epi16(step, 1));
+  o.step8 = _mm256_slli_epi16(step, 3);
+  return o;
+}
+
+inline Accumulators8 accumulators8(int32_t b, int32_t g, int32_t r, const Offsets8& o) {
+  const __m256i start = _mm256_set1_epi64x(pixelLanes(b, g, r));
+  return {_mm256_add_epi16(start, o.low), _mm256_add_epi16(start, o.high), o.step8};
+}
+
+Accumulators8 accumulators8(const SpanState& span) {
+  return accumulators8(span.b, span.g, span.r, offsets8(span.stepB, span.stepG, span.stepR));
 }
 
 // Eight packed 0x00RRGGBB colours from the accumulators' top bytes.
@@ -44,57 +58,44 @@ inline void step8(Accumulators8& w) {
   w.high = _mm256_add_epi16(w.high, w.step8);
 }
 
-// After the eight-pixel steps fewer than eight are left: the next colours' low half holds the
-// first four, the high half the four after them.
+// The last one to eight pixels go through a mask rather than down a branch for each length: spans
+// of a few pixels are the common case, and their lengths are too mixed to predict.
 template <bool kAdd>
-inline void storeTail(uint32_t* dest, int32_t left, __m256i colours) {
-  __m128i c = _mm256_castsi256_si128(colours);
-  if (left >= 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(dest);
-    _mm_storeu_si128(p, kAdd ? _mm_adds_epu8(_mm_loadu_si128(p), c) : c);
-    c = _mm256_extracti128_si256(colours, 1);
-    dest += 4;
-    left -= 4;
+inline void drawSpan8(uint32_t* dest, int32_t left, Accumulators8 w) {
+  for (; left > 8; left -= 8, dest += 8) {
+    __m256i* p = reinterpret_cast<__m256i*>(dest);
+    const __m256i c = colours8(w);
+    _mm256_storeu_si256(p, kAdd ? _mm256_adds_epu8(_mm256_loadu_si256(p), c) : c);
+    step8(w);
   }
-  if (left >= 2) {
-    __m128i* p = reinterpret_cast<__m128i*>(dest);
-    _mm_storel_epi64(p, kAdd ? _mm_adds_epu8(_mm_loadl_epi64(p), c) : c);
-    c = _mm_srli_si128(c, 8);
-    dest += 2;
-    left -= 2;
-  }
-  if (left >= 1) {
-    int32_t pixel;
-    __builtin_memcpy(&pixel, dest, 4);
-    __m128i out = kAdd ? _mm_adds_epu8(_mm_cvtsi32_si128(pixel), c) : c;
-    pixel = _mm_cvtsi128_si32(out);
-    __builtin_memcpy(dest, &pixel, 4);
+  int* p = reinterpret_cast<int*>(dest);
+  const __m256i mask =
+      _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  __m256i c = colours8(w);
+  if (kAdd) c = _mm256_adds_epu8(_mm256_maskload_epi32(p, mask), c);
+  _mm256_maskstore_epi32(p, mask, c);
+}
+
+template <bool kAdd>
+void drawList8(const SpanList& list) {
+  const Offsets8 o = offsets8(list.stepB, list.stepG, list.stepR);
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpanRow& row = list.rows[i];
+    drawSpan8<kAdd>(row.dest, row.count, accumulators8(row.b, row.g, row.r, o));
   }
 }
 
 }  // namespace
 
 void spanWriteAvx2(const SpanState& span) {
-  Accumulators8 w = accumulators8(span);
-  uint32_t* dest = span.dest;
-  int32_t left = span.count;
-  for (; left >= 8; left -= 8, dest += 8) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest), colours8(w));
-    step8(w);
-  }
-  if (left > 0) storeTail<false>(dest, left, colours8(w));
+  drawSpan8<false>(span.dest, span.count, accumulators8(span));
 }
 
 void spanAddAvx2(const SpanState& span) {
-  Accumulators8 w = accumulators8(span);
-  uint32_t* dest = span.dest;
-  int32_t left = span.count;
-  for (; left >= 8; left -= 8, dest += 8) {
-    __m256i* p = reinterpret_cast<__m256i*>(dest);
-    _mm256_storeu_si256(p, _mm256_adds_epu8(_mm256_loadu_si256(p), colours8(w)));
-    step8(w);
-  }
-  if (left > 0) storeTail<true>(dest, left, colours8(w));
+  drawSpan8<true>(span.dest, span.count, accumulators8(span));
 }
+
+void spanListWriteAvx2(const SpanList& list) { drawList8<false>(list); }
+void spanListAddAvx2(const SpanList& list) { drawList8<true>(list); }
 
 #endif

@@ -6,9 +6,13 @@
 
 #include "gfx2d/kernels.h"
 #include "gfx2d/pixel_ops.h"
+#include "base/kernel_level.h"
 #include "base/portable_math.h"
 
 static uint32_t noiseCounter = 0;
+
+// M_PI's value; <cmath> does not define M_PI in strict C++17 on every C library (mingw's).
+constexpr double kPi = 3.14159265358979323846;
 
 float clamp01(float x) {
   if (x < 0) return 0;
@@ -27,11 +31,38 @@ double noiseNext() { return noiseHash(int32_t(noiseCounter++)); }
 
 void noiseReset() { noiseCounter = 0; }
 
-float smoothNoise(float x) {
-  int32_t a = int32_t(x);
-  float t = float(0.5 - 0.5 * portableCos((x - a) * M_PI));
+namespace {
+
+// The cosine's argument for x in the cell from a = trunc(x), and the blend of the cell's two
+// lattice values by that cosine: smoothNoise in two halves, so that the cosines can be taken in
+// lanes between them.
+inline double cellPhase(float x, int32_t a) { return (x - a) * kPi; }
+
+inline float cellBlend(int32_t a, double cosine) {
+  float t = float(0.5 - 0.5 * cosine);
   return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
 }
+
+}  // namespace
+
+float smoothNoise(float x) {
+  int32_t a = int32_t(x);
+  return cellBlend(a, portableCos(cellPhase(x, a)));
+}
+
+#if defined(__SSE2__)
+void smoothNoise4(const float x[4], float out[4]) {
+  int32_t a[4];
+  alignas(16) double phase[4], cosine[4];
+  for (int i = 0; i < 4; ++i) {
+    a[i] = int32_t(x[i]);
+    phase[i] = cellPhase(x[i], a[i]);
+  }
+  _mm_store_pd(cosine, portableCosLanes(_mm_load_pd(phase)));
+  _mm_store_pd(cosine + 2, portableCosLanes(_mm_load_pd(phase + 2)));
+  for (int i = 0; i < 4; ++i) out[i] = cellBlend(a[i], cosine[i]);
+}
+#endif
 
 void noiseRowScalar(uint32_t* row, int32_t w, int32_t mul, int32_t add) {
   for (int32_t i = 0; i < w; ++i) row[i] = pixel::scaleAdd(row[i], mul, add);
@@ -53,10 +84,18 @@ void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_
     int32_t row = y + i;
     if (row < 0 || row >= image->height) continue;
     double u = i * 0.3;
-    float z1 = smoothNoise(float(u + float(phase * 10)));
-    float z2 = smoothNoise(float(100000 - phase * 10.1 + u));
-    float z3 = smoothNoise(float(phase * 10.2 + u + 44320));
-    float z4 = smoothNoise(float(150000 - phase * 10.3 + u));
+    const float at[4] = {float(u + float(phase * 10)), float(100000 - phase * 10.1 + u),
+                         float(phase * 10.2 + u + 44320), float(150000 - phase * 10.3 + u)};
+    float z[4];
+#if defined(__SSE2__)
+    if (kernelLevel() >= KernelLevel::Sse2) {
+      smoothNoise4(at, z);
+    } else
+#endif
+    {
+      for (int k = 0; k < 4; ++k) z[k] = smoothNoise(at[k]);
+    }
+    const float z1 = z[0], z2 = z[1], z3 = z[2], z4 = z[3];
     int32_t a = (int32_t(z1 * 63 + 127) * int32_t(z2 * 63 + 127)) >> 8;
     int32_t add = int32_t(((a * a) >> 8) * strength);
     int32_t b = (int32_t(z3 * 63 + 190) * int32_t(z4 * 63 + 190)) >> 8;

@@ -21,6 +21,10 @@ void noiseReset();
 // Cosine interpolation of noiseHash between trunc(x) and trunc(x) + 1; equals noiseHash(x) at an
 // integer x.
 float smoothNoise(float x);
+#if defined(__SSE2__)
+// smoothNoise of four values, the cosines two at a time in SIMD lanes: the same bits.
+void smoothNoise4(const float x[4], float out[4]);
+#endif
 
 // Per-row brightness and contrast flicker, like a projected film, on the rows y .. y + rows - 1
 // and columns x .. x + w - 1: every colour channel c of row i becomes

@@ -53,15 +53,25 @@ void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t ds
 }
 #endif
 
+// The C library's copy picks the best moves for the machine and the size: rows that follow each
+// other in both surfaces go as one block, as the picture into a surface of its own width does.
 void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
               int32_t h) {
-#if defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Sse2) {
-    copyRectSse2(src, srcPitch, dst, dstPitch, w, h);
+  // The plain form at the scalar level; above it the C library's copy, which is the same bytes.
+  if (kernelLevel() == KernelLevel::Scalar) {
+    copyRectScalar(src, srcPitch, dst, dstPitch, w, h);
     return;
   }
-#endif
-  copyRectScalar(src, srcPitch, dst, dstPitch, w, h);
+  const size_t rowBytes = size_t(w) * 4;
+  if (srcPitch == dstPitch && size_t(srcPitch) == rowBytes) {
+    std::memcpy(dst, src, rowBytes * size_t(h));
+    return;
+  }
+  for (int32_t y = 0; y < h; ++y) {
+    std::memcpy(dst, src, rowBytes);
+    src += srcPitch;
+    dst += dstPitch;
+  }
 }
 
 void copyRectTo24(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,

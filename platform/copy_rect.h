@@ -1,4 +1,5 @@
-// The present's pixel kernels: 32-bit row copies (scalar and SSE2) and the 24-bit conversion.
+// The present's pixel kernels: 32-bit row copies (scalar, SSE2, the C library's) and the 24-bit
+// conversion.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@ void copyRectScalar(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t 
 void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
                   int32_t h);
 #endif
-// The SSE2 form from the SSE2 kernel level up (base/kernel_level.h).
+// The plain form at the scalar kernel level (base/kernel_level.h); above it the C library's copy,
+// row by row or, where the rows follow each other in both, as one block.
 void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
               int32_t h);
 

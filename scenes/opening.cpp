@@ -27,6 +27,25 @@ constexpr double kPointAngleStep = 0.20943951023931953;  // 2 pi / 30
 constexpr float kTunnelFov = 2.1991148f;                 // 0.7 pi
 constexpr float kHiddenW = 666.0f;
 
+// Every ring's points sit at the same angles, stepped in float from 0: their cosines and sines,
+// times the radius, are the same for every ring in every frame.
+struct RingTurns {
+  double cosine[kTunnelRingPoints], sine[kTunnelRingPoints];
+};
+
+RingTurns makeRingTurns() {
+  RingTurns turns;
+  float angle = 0.0f;
+  for (int j = 0; j < kTunnelRingPoints; ++j) {
+    turns.cosine[j] = kRingRadius * portableCos(double(angle));
+    turns.sine[j] = kRingRadius * portableSin(double(angle));
+    angle = float(angle + kPointAngleStep);
+  }
+  return turns;
+}
+
+const RingTurns ringTurns = makeRingTurns();
+
 bool expandLogo() {
   // The logo's bytes are a generated asset: a logo of another size would be read past its end.
   if (logoBitmapSize != static_cast<unsigned long>(kLogoWidth + 7) / 8 * kLogoHeight) {
@@ -94,10 +113,9 @@ void drawHelixTunnel(Image* picture, float t, float brightness) {
     Vec3 a{d.z, 0.0f, -d.x};
     Vec3 b = vec3Cross(d, a);
 
-    float angle = 0.0f;
     for (int j = 0; j < kTunnelRingPoints; ++j) {
-      double ca = kRingRadius * portableCos(double(angle));
-      double sa = kRingRadius * portableSin(double(angle));
+      const double ca = ringTurns.cosine[j];
+      const double sa = ringTurns.sine[j];
       Vec3 point{float(p0.x + ca * a.x + sa * b.x), float(p0.y + ca * a.y + sa * b.y),
                  float(p0.z + ca * a.z + sa * b.z)};
       Vec3 q = transformPoint(camera.viewMatrix, point);
@@ -109,7 +127,6 @@ void drawHelixTunnel(Image* picture, float t, float brightness) {
       } else {
         out = TunnelPoint{0.0f, 0.0f, kHiddenW};
       }
-      angle = float(angle + kPointAngleStep);
     }
     drawTunnelRing(picture, tunnelPoints, colour);
   }

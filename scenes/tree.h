@@ -17,13 +17,15 @@ struct TreeNode {
   uint8_t leaf;    // nodes of the last level: computed, never drawn
 };
 
+constexpr int32_t kMaxTreeBranching = 8;
+
 // Owns its node array (null until built). Scenes keep trees as globals; not copyable.
 struct Tree {
   TreeNode* nodes = nullptr;
   int32_t nodeCount = 0;  // (B^(D+1) - 1) / (B - 1)
   Vec3 rootPosition{};
   int32_t depth = 0;          // D, branching levels below the trunk
-  int32_t branching = 2;      // B, children per node, at least 2
+  int32_t branching = 2;      // B, children per node, 2..kMaxTreeBranching
   float lengthSpread = 0.0f;  // how much sibling lengths differ
   float lengthFactor = 0.0f;  // child length relative to its parent
   float spread = 0.0f;        // fan width; the fan angle grows with its square
@@ -40,8 +42,10 @@ struct Tree {
   // vertical trunk of whole length 15..24 (one setupRandom draw) and grows the rest.
   void build();
   // Recomputes the subtree below node index from that node, with the current spread, twist,
-  // lengthSpread and lengthFactor. grow(0, depth) regrows all but the trunk.
-  void grow(int32_t index, int32_t remaining);
+  // lengthSpread and lengthFactor. grow(0, depth) regrows all but the trunk. A node's children are
+  // worked out side by side in SIMD lanes where the machine has them, with the same bits as the
+  // plain form, which plain or the scalar kernel level (base/kernel_level.h) asks for.
+  void grow(int32_t index, int32_t remaining, bool plain = false);
   // Draws every non-leaf segment as a two-pixel line, projected through camera with no near-plane
   // test, in node order.
   void draw(Image* picture, const Camera& camera, uint32_t colour) const;

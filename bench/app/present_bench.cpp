@@ -1,6 +1,7 @@
 // The per-frame present of the 640 x 320 picture into a 640 x 480 surface: 32-bit kernels, 24-bit path.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "gfx2d/image.h"
@@ -30,6 +31,19 @@ void BM_Present32Sse2(benchmark::State& state) { presentWith(state, copyRectSse2
 BENCHMARK(BM_Present32Sse2);
 #endif
 void BM_Present24(benchmark::State& state) { presentWith(state, copyRectTo24, 3); }
+
+// The yardstick: one plain copy of the same bytes.
+void BM_PlainCopy(benchmark::State& state) {
+  std::vector<uint8_t> from(size_t(640) * 4 * 320, 0x66), to(size_t(640) * 4 * 480);
+  for (auto _ : state) {
+    std::memcpy(to.data() + 640 * 4 * 80, from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 320 * 4);
+}
+BENCHMARK(BM_PlainCopy);
+void BM_Present32(benchmark::State& state) { presentWith(state, copyRect, 4); }
+BENCHMARK(BM_Present32);
 
 BENCHMARK(BM_Present32Scalar);
 BENCHMARK(BM_Present24);

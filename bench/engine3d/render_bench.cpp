@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 
+#include "engine3d/corner_light.h"
 #include "engine3d/mesh_builders.h"
 #include "engine3d/renderer.h"
 
@@ -92,3 +95,38 @@ void BM_RenderBoxLattice(benchmark::State& state) {
 BENCHMARK(BM_RenderBoxLattice);
 
 }  // namespace
+
+// The light at each face's three corners, the plain form against the SSE2 one, on the geosphere's
+// own corners and face normals as renderMesh sees them.
+template <void (*kLight)(const VertexTerms* const*, const Vec3&, const ChannelColour&,
+                         const ChannelColour&, LitCorners*)>
+void BM_LightCorners(benchmark::State& state) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
+  auto direction = [&] {
+    Vec3 v{spread(random), spread(random), spread(random)};
+    return vec3DivideBy(v, vec3Length(v));
+  };
+  std::vector<VertexTerms> terms(3 * 1024);
+  std::vector<Vec3> normals(1024);
+  for (VertexTerms& t : terms) {
+    t.fromLight = direction();
+    t.fromEye = direction();
+  }
+  for (Vec3& n : normals) n = direction();
+  const ChannelColour colour = channels(0x606060);
+  LitCorners lit;
+  for (auto _ : state) {
+    for (int f = 0; f < 1024; ++f) {
+      const VertexTerms* corners[3] = {&terms[3 * f], &terms[3 * f + 1], &terms[3 * f + 2]};
+      kLight(corners, normals[f], colour, colour, &lit);
+      benchmark::DoNotOptimize(lit);
+    }
+  }
+  state.counters["faces/s"] =
+      benchmark::Counter(1024.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_TEMPLATE(BM_LightCorners, lightCornersScalar);
+#if defined(__SSE2__)
+BENCHMARK_TEMPLATE(BM_LightCorners, lightCornersSse2);
+#endif

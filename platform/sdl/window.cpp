@@ -8,6 +8,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef _WIN32
+#include <SDL2/SDL_syswm.h>
+#endif
+
 #include "platform/sdl/keys.h"
 #include "platform/sdl/window_side.h"
 #include "platform/xp.h"
@@ -99,10 +103,21 @@ struct MessageArgs {
 
 int showMessage(void* arg) {
   const char* text = static_cast<MessageArgs*>(arg)->text;
+#ifdef _WIN32
+  // The system's own box, owned by the window while there is one. SDL's box would report success
+  // even where none could be shown (no desktop), and the text would be lost.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  HWND owner = window != nullptr && SDL_GetWindowWMInfo(window, &info) ? info.info.win.window
+                                                                       : GetForegroundWindow();
+  if (MessageBoxA(owner, text, "Velmora message", MB_OK) > 0) return 0;
+#else
   beginMessageBox();
   int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window);
   endMessageBox();
-  if (shown != 0) std::fprintf(stderr, "%s\n", text);
+  if (shown == 0) return 0;
+#endif
+  std::fprintf(stderr, "%s\n", text);
   return 0;
 }
 

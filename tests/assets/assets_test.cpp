@@ -62,6 +62,17 @@ TEST(Assets, LogoIsWhatItsGeneratorMakes) {
   expectSameAsCommitted(logo, "assets/logo.bin", logoBitmap, logoBitmapSize);
 }
 
+// The Windows icon is made from the committed logo; the Windows build embeds the file as it is.
+TEST(Assets, IconIsWhatItsGeneratorMakesFromTheLogo) {
+  std::vector<unsigned char> icon = regenerate(std::string("'") + VELMORA_ICON_TOOL + "' '" +
+                                                   VELMORA_SOURCE_DIR + "/assets/logo.bin'",
+                                               "velmora.ico");
+  std::vector<unsigned char> committed =
+      readFile(std::string(VELMORA_SOURCE_DIR) + "/assets/velmora.ico");
+  ASSERT_FALSE(committed.empty());
+  EXPECT_TRUE(icon == committed) << "assets/velmora.ico differs from what its generator makes";
+}
+
 TEST(Assets, LogoInkStaysInItsGlyphColumnsAndRows) {
   ASSERT_EQ(logoBitmapSize, 62ul * 143);
   // Glyph column spans; everything between and around them is blank, so the strip cuts at

@@ -5,4 +5,6 @@
 #define portableExp fmaBuildExp
 #define portablePow fmaBuildPow
 #define portablePow20 fmaBuildPow20
+#define portablePow20Lanes fmaBuildPow20Lanes
+#define portableCosLanes fmaBuildCosLanes
 #include "base/portable_math.cpp"

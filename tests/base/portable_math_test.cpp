@@ -284,7 +284,48 @@ TEST(PortableMath, Pow20IsPortablePowsFloat) {
       ASSERT_EQ(bitsOf(actual), bitsOf(expected)) << std::hexfloat << x;
     }
   }
+#if defined(__SSE2__)
+  // The lanes form against the scalar one, each input in every lane position among the others.
+  while (inputs.size() % 4 != 0) inputs.push_back(1.5f);
+  for (size_t shift = 0; shift < 4; ++shift) {
+    for (size_t i = 0; i < inputs.size(); i += 4) {
+      alignas(16) float in[4], out[4];
+      for (size_t k = 0; k < 4; ++k) in[k] = inputs[(i + k + shift) % inputs.size()];
+      _mm_store_ps(out, portablePow20Lanes(_mm_load_ps(in)));
+      for (size_t k = 0; k < 4; ++k)
+        ASSERT_EQ(bitsOf(out[k]), bitsOf(portablePow20(in[k]))) << std::hexfloat << in[k];
+    }
+  }
+#endif
 }
+
+#if defined(__SSE2__)
+// The cosine in lanes against the plain form, bit for bit, over the same ranges (past the short
+// reduction the plain form is used, and must still be), the values that take the special paths,
+// and every pairing of a short and a long lane.
+TEST(PortableMath, CosLanesGiveThePlainFormsBits) {
+  double (*const ranges[])() = {inQuarterTurn,    inTen,           inDemoTimes, inMediumReduction,
+                                inLargeReduction, anyMagnitude,    nearMultiples};
+  std::vector<double> x = {0.0, -0.0, 0x1p-30, -0x1p-28, 0x1p-27, 0.7853981633974483,
+                           0.7853981633974484, 1.5707963267948966, 3.141592653589793, 1.6e6,
+                           -1.6e6, 1.5999999e6, 1e300, kInf, -kInf, kNaN, 4.9e-324};
+  const int n = sampleCount();
+  for (auto range : ranges)
+    for (int i = 0; i < n; ++i) x.push_back(range());
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double pair[2] = {x[i], x[(i * 7 + 3) % x.size()]};
+    alignas(16) double out[2];
+    _mm_store_pd(out, portableCosLanes(_mm_setr_pd(pair[0], pair[1])));
+    for (int k = 0; k < 2; ++k) {
+      const double expected = portableCos(pair[k]);
+      if (std::isnan(expected))
+        ASSERT_TRUE(std::isnan(out[k])) << std::hexfloat << pair[k];
+      else
+        ASSERT_EQ(bitsOf(out[k]), bitsOf(expected)) << std::hexfloat << pair[k];
+    }
+  }
+}
+#endif
 
 // Same bits, or both NaN, or (for finite results away from the special cases) one ulp apart.
 void expectLikeLibrary(double ours, double library, const char* what, double x, double y = 0) {

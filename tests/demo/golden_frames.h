@@ -2,6 +2,7 @@
 // that holds the same frames as pictures (one sheet row per scene).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kGoldenFps = 60;
@@ -29,6 +30,8 @@ int sheetColumn(int i);
 // each point's picture (0x00RRGGBB, 640 x 320) into frames[i]. False when the run ended early.
 bool captureGoldenFrames(uint32_t (*frames)[kFrameWidth * kFrameHeight]);
 
+// CRC32 (zlib's and PNG's) of count more bytes, continuing from crc (0 to start).
+uint32_t crc32Update(uint32_t crc, const uint8_t* bytes, size_t count);
 uint32_t pictureCrc(const uint32_t* pixels);
 
 // Reads a PNG of the given size, any colour type libpng can turn into 8-bit RGB; false otherwise.

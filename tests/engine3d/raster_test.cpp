@@ -17,9 +17,12 @@ std::vector<Span> recorded;
 uint32_t* recordBase = nullptr;
 constexpr int32_t kRecordPitch = 4 * 64;
 
-void recordSpan(const SpanState& span) {
-  int64_t offset = span.dest - recordBase;
-  recorded.push_back({int(offset / 64), int(offset % 64), span.count, span.r});
+void recordSpans(const SpanList& list) {
+  for (int32_t i = 0; i < list.count; ++i) {
+    const SpanRow& span = list.rows[i];
+    int64_t offset = span.dest - recordBase;
+    recorded.push_back({int(offset / 64), int(offset % 64), span.count, span.r});
+  }
 }
 
 RasterVertex vertexAt(double x, double y) {
@@ -30,11 +33,11 @@ RasterVertex vertexAt(double x, double y) {
 }
 
 std::vector<Span> rasterize(std::initializer_list<RasterVertex> vertices) {
-  static uint32_t target[64 * 64];
+  static uint32_t target[64 * 256];
   RasterPolygon polygon;
   int n = 0;
   for (const RasterVertex& v : vertices) polygon.vertices[n++] = v;
-  polygon.spanRoutine = recordSpan;
+  polygon.spanList = recordSpans;
   recorded.clear();
   recordBase = target;
   rasterizePolygon(polygon, n, target, kRecordPitch);
@@ -84,6 +87,35 @@ TEST(Raster, TopRowAndFlatTopEdge) {
   EXPECT_TRUE(rasterize({vertexAt(10, 10.6), vertexAt(20, 10.6), vertexAt(15, 11.4)}).empty());
 }
 
+TEST(Raster, TallPolygonsKeepEveryRowInOrder) {
+  // Taller than one span list, with vertices part-way down either side: every row from the first
+  // to the last comes once, top to bottom, and the sides' corners fall on the rows they should.
+  struct Case {
+    std::initializer_list<RasterVertex> vertices;
+    int firstRow, lastRow;
+  };
+  const Case cases[] = {
+      // Rectangle: columns 5..19 on rows 10..159.
+      {{vertexAt(5, 10), vertexAt(20, 10), vertexAt(20, 160), vertexAt(5, 160)}, 10, 159},
+      // The same with a corner on each side at 80.5 that juts out by 10 pixels.
+      {{vertexAt(5, 10), vertexAt(20, 10), vertexAt(30, 80.5), vertexAt(20, 160), vertexAt(5, 160),
+        vertexAt(0, 80.5)},
+       10,
+       159},
+  };
+  for (const Case& c : cases) {
+    std::vector<Span> spans = rasterize(c.vertices);
+    ASSERT_EQ(int(spans.size()), c.lastRow - c.firstRow + 1);
+    for (size_t i = 0; i < spans.size(); ++i) EXPECT_EQ(spans[i].row, c.firstRow + int(i));
+  }
+  std::vector<Span> jut = rasterize(cases[1].vertices);
+  const Span& widest = jut[80 - 10];  // row 80's centre is the corners' y
+  EXPECT_EQ(widest.x, 0);
+  EXPECT_EQ(widest.count, 30);
+  EXPECT_EQ(jut[0].x, 5);
+  EXPECT_EQ(jut[0].count, 15);
+}
+
 TEST(Raster, SliverBetweenPixelCentresDrawsNothing) {
   EXPECT_TRUE(rasterize({vertexAt(10.1, 10), vertexAt(10.4, 20), vertexAt(10.2, 20)}).empty());
 }
@@ -101,7 +133,7 @@ TEST(Raster, ColourPlaneReferredToTheTopVertex) {
   polygon.dRdx = 2 << 16;
   polygon.dRdy = 16 << 16;
   polygon.dGdx = -(1 << 16);  // green falls from the top vertex and wraps
-  polygon.spanRoutine = spanWriteScalar;
+  polygon.spanList = spanListWriteScalar;
   for (uint32_t& p : target) p = 0xDEADBEEF;
   rasterizePolygon(polygon, 4, target, 16 * 4);
   for (int y = 0; y < 8; ++y) {

@@ -91,34 +91,81 @@ void expectMatchesScalar(SpanRoutine write, SpanRoutine add) {
 
 }  // namespace
 
-TEST(Spans, Sse2MatchesScalar) { expectMatchesScalar(spanWriteSse2, spanAddSse2); }
+namespace {
+
+// A list form against the scalar list form: random lists of spans on rows of one picture, some
+// rows left out, with random steps shared by the list.
+void expectListMatchesScalar(SpanListRoutine write, SpanListRoutine add) {
+  std::mt19937 random(99);
+  constexpr int kWidth = 96, kRows = 80;
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<uint32_t> reference(kWidth * kRows), simd;
+    for (uint32_t& p : reference) p = random();
+    simd = reference;
+    auto channel = [&] { return int32_t(random()) >> (random() % 12); };
+    SpanRow rowsA[kRows], rowsB[kRows];
+    int32_t n = 0;
+    for (int y = 0; y < kRows; ++y) {
+      if (random() % 4 == 0) continue;
+      int count = 1 + int(random() % 40);
+      int x = int(random() % (kWidth - count + 1));
+      rowsA[n] = {reference.data() + y * kWidth + x, count, channel(), channel(), channel()};
+      rowsB[n] = rowsA[n];
+      rowsB[n].dest = simd.data() + y * kWidth + x;
+      ++n;
+    }
+    SpanList a, b;
+    a.rows = rowsA;
+    b.rows = rowsB;
+    a.count = b.count = n;
+    a.stepB = b.stepB = channel() >> 4;
+    a.stepG = b.stepG = channel() >> 4;
+    a.stepR = b.stepR = channel() >> 4;
+    const bool isAdd = (trial & 1) != 0;
+    (isAdd ? spanListAddScalar : spanListWriteScalar)(a);
+    (isAdd ? add : write)(b);
+    ASSERT_EQ(reference, simd) << "trial " << trial << (isAdd ? " add" : " write");
+  }
+}
+
+}  // namespace
+
+TEST(Spans, Sse2MatchesScalar) {
+  expectMatchesScalar(spanWriteSse2, spanAddSse2);
+  expectListMatchesScalar(spanListWriteSse2, spanListAddSse2);
+}
 #endif
 
 #if defined(__x86_64__) && defined(__SSE2__)
 TEST(Spans, Avx2MatchesScalar) {
   if (bestKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
   expectMatchesScalar(spanWriteAvx2, spanAddAvx2);
+  expectListMatchesScalar(spanListWriteAvx2, spanListAddAvx2);
 }
 #endif
 
-// The renderer takes its span routines from the kernel level, so a forced level must reach them.
+// The renderer takes its span list routines from the kernel level, so a forced level must reach
+// them.
 TEST(Spans, KernelLevelPicksTheForm) {
   struct Form {
     KernelLevel level;
     SpanRoutine write, add;
+    SpanListRoutine listWrite, listAdd;
   } forms[] = {
-    {KernelLevel::Scalar, spanWriteScalar, spanAddScalar},
+    {KernelLevel::Scalar, spanWriteScalar, spanAddScalar, spanListWriteScalar, spanListAddScalar},
 #if defined(__SSE2__)
-    {KernelLevel::Sse2, spanWriteSse2, spanAddSse2},
+    {KernelLevel::Sse2, spanWriteSse2, spanAddSse2, spanListWriteSse2, spanListAddSse2},
 #endif
 #if defined(__x86_64__) && defined(__SSE2__)
-    {KernelLevel::Avx2, spanWriteAvx2, spanAddAvx2},
+    {KernelLevel::Avx2, spanWriteAvx2, spanAddAvx2, spanListWriteAvx2, spanListAddAvx2},
 #endif
   };
   for (const Form& form : forms) {
     if (!forceKernelLevel(form.level)) continue;
     EXPECT_EQ(spanWriteKernel(), form.write) << kernelLevelName(form.level);
     EXPECT_EQ(spanAddKernel(), form.add) << kernelLevelName(form.level);
+    EXPECT_EQ(spanListWriteKernel(), form.listWrite) << kernelLevelName(form.level);
+    EXPECT_EQ(spanListAddKernel(), form.listAdd) << kernelLevelName(form.level);
   }
   EXPECT_TRUE(forceKernelLevel(bestKernelLevel()));
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <vector>
 
 TEST(Clamp01, Cases) {
   const float cases[][2] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.25f, 0.25f}, {1.0f, 1.0f}, {2.5f, 1.0f}};
@@ -38,6 +40,28 @@ TEST(SmoothNoise, HitsTheLatticeAtIntegersAndBlendsBetween) {
   // Near an integer it is close to the lattice value: the curve is flat there.
   EXPECT_NEAR(smoothNoise(3.001f), noiseHash(3), 1e-4);
 }
+
+#if defined(__SSE2__)
+TEST(SmoothNoise, FourAtATimeGiveTheSameBits) {
+  // The row-noise pass's four tracks over a long run of phases, and negative and integer inputs.
+  std::vector<float> x = {0.0f, -0.0f, 3.0f, -3.0f, -2.5f, 44320.0f, 150000.5f, 0.999999f};
+  for (int i = 0; i < 4000; ++i) {
+    const double phase = i * 0.0137, u = (i % 320) * 0.3;
+    x.push_back(float(u + float(phase * 10)));
+    x.push_back(float(100000 - phase * 10.1 + u));
+    x.push_back(float(phase * 10.2 + u + 44320));
+    x.push_back(float(150000 - phase * 10.3 + u));
+  }
+  for (size_t i = 0; i + 4 <= x.size(); i += 4) {
+    float out[4];
+    smoothNoise4(&x[i], out);
+    for (int k = 0; k < 4; ++k) {
+      const float expected = smoothNoise(x[i + k]);
+      ASSERT_EQ(std::memcmp(&out[k], &expected, sizeof expected), 0) << x[i + k];
+    }
+  }
+}
+#endif
 
 TEST(RowNoisePass, StrengthZeroScalesByTwoFiftyFiveOverTwoFiftySix) {
   Image image;

@@ -207,7 +207,9 @@ TEST(Screen, PictureAtRow80TouchesOnlyRows80To399) {
 }
 
 #if defined(__SSE2__)
-TEST(Screen, CopyRectSse2MatchesScalar) {
+// The SSE2 twin and the chosen copy (a block copy where both pitches are the row, as about one run
+// in 27 has them) against the scalar form.
+TEST(Screen, CopyRectSse2AndCopyRectMatchScalar) {
   std::mt19937 random(1234);
   constexpr int kSlack = 32;
   for (int run = 0; run < 400; ++run) {
@@ -216,10 +218,14 @@ TEST(Screen, CopyRectSse2MatchesScalar) {
     int srcPitch = 4 * w + 4 * int(random() % 3), dstPitch = 4 * w + int(random() % 9);
     std::vector<uint8_t> src(size_t(srcPitch) * h + srcOffset + kSlack);
     for (uint8_t& b : src) b = uint8_t(random());
-    std::vector<uint8_t> scalar(size_t(dstPitch) * h + 2 * kSlack, 0xEE), simd = scalar;
+    std::vector<uint8_t> scalar(size_t(dstPitch) * h + 2 * kSlack, 0xEE), simd = scalar,
+                                                                           chosen = scalar;
     copyRectScalar(src.data() + srcOffset, srcPitch, scalar.data() + kSlack, dstPitch, w, h);
     copyRectSse2(src.data() + srcOffset, srcPitch, simd.data() + kSlack, dstPitch, w, h);
+    copyRect(src.data() + srcOffset, srcPitch, chosen.data() + kSlack, dstPitch, w, h);
     ASSERT_EQ(scalar, simd) << "w " << w << " h " << h;
+    ASSERT_EQ(scalar, chosen) << "w " << w << " h " << h << " pitches " << srcPitch << ", "
+                              << dstPitch;
     // The guard bands and the row ends beyond w pixels keep their fill.
     for (int i = 0; i < kSlack; ++i) ASSERT_EQ(simd[i], 0xEE);
     for (int y = 0; y < h; ++y) {

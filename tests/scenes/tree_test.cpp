@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine3d/camera.h"
 #include "gfx2d/image.h"
@@ -176,3 +177,28 @@ TEST(Tree, LeavesAreNeverDrawn) {
 }
 
 }  // namespace
+
+// The children side by side in lanes against the plain form, bit for bit, for every branching,
+// one lane group and two, a part-filled one, and a twist and spread of each sign.
+TEST(Tree, LanesGrowTheSameBitsAsThePlainForm) {
+  for (int branching = 2; branching <= kMaxTreeBranching; ++branching) {
+    for (float spread : {0.0f, 0.45f, -0.8f}) {
+      for (float twist : {0.0f, 0.37f, -1.3f}) {
+        const int depth = branching > 4 ? 3 : 6;
+        Tree plain, lanes;
+        shape(plain, branching, depth, spread, twist);
+        shape(lanes, branching, depth, spread, twist);
+        // build() drew one random trunk length each: give both the same trunk, then regrow.
+        lanes.nodes[0] = plain.nodes[0];
+        plain.grow(0, depth, true);
+        lanes.grow(0, depth);
+        ASSERT_EQ(plain.nodeCount, lanes.nodeCount);
+        for (int n = 0; n < plain.nodeCount; ++n) {
+          ASSERT_EQ(std::memcmp(&plain.nodes[n], &lanes.nodes[n], sizeof(TreeNode)), 0)
+              << "node " << n << " branching " << branching << " spread " << spread << " twist "
+              << twist;
+        }
+      }
+    }
+  }
+}
