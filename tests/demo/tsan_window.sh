@@ -26,7 +26,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 exitcode=66 log_path=$work/tsan" \
+# The sanitizer's own exit code stays out of the demo's: the reports are checked on their own.
+SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 exitcode=0 log_path=$work/tsan" \
   "$demo" >"$work/out" 2>&1 &
 demo_pid=$!
 
