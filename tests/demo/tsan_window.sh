@@ -64,4 +64,4 @@ if [ "$status" != 0 ]; then
   echo "FAIL: the demo ended with $status"
   exit 1
 fi
-echo "ok: exit 0, no ThreadSanitizer report"
+echo "ok: exit 0, nothing ThreadSanitizer reported fails the check"
