@@ -2,8 +2,9 @@
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
 #   ./build.sh play   build and play the demo (on a machine with no display it says so)
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
-#                     the Windows build under Wine, then the web build's checks (its frames
-#                     under node, its page in headless chromium)
+#                     the tests with threads under ThreadSanitizer, then the Windows build under
+#                     Wine, then the web build's checks (its frames under node, its page in
+#                     headless chromium)
 #   ./build.sh windows   build dist/windows/velmora.exe
 #   ./build.sh web       build the demo for web browsers into dist/web/
 #   ./build.sh test-web  the web build's checks alone (they compare its frames with build/'s)
@@ -152,6 +153,23 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       run_tests build-sanitize
+
+    # ThreadSanitizer over the tests with threads: the window side, the SDL sound output, the
+    # capture tool's writers. Reports go to files and are checked after the run, which lets through
+    # only races wholly inside libavcodec or Mesa (tests/tsan/check_reports.sh says why). The PSNR
+    # test is left out: it decodes on libavcodec's frame threads, which hand frames over through
+    # atomics the sanitizer cannot see in uninstrumented code, and tests no thread of ours.
+    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON >/dev/null
+    cmake --build build-tsan -j "$jobs" --target velmora velmora-capture app_window_tests \
+      platform_sdl_window_tests audio_sdl_tests capture_tests
+    tsan_logs=$(mktemp -d)
+    tsan_tests='^(DemoWindowTest|DemoStartUp|SdlWindowSide|SdlOutput|VideoWriter|CaptureTool)\.'
+    TSAN_OPTIONS="halt_on_error=0 exitcode=0 log_path=$tsan_logs/tsan" \
+      ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 \
+        -R "$tsan_tests|^demo_tsan_window\$" -E '^CaptureTool\.PsnrMeasurement'
+    tests/tsan/check_reports.sh "$tsan_logs"
+    rm -rf "$tsan_logs"
+
     windows_test
     test_web
     ;;

@@ -9,6 +9,8 @@
 #include "app/timeline.h"
 #include "assets/embedded.h"
 #include "audio/music.h"
+#include "base/random_sequence.h"
+#include "gfx2d/noise.h"
 #include "platform/xp.h"
 #include "scenes/cloud_floor.h"
 #include "scenes/cube_lattice.h"
@@ -63,6 +65,11 @@ bool initSystems() {
 }
 
 int runDemo() {
+  // Every run starts from the state a fresh process has, so that one process can play the demo
+  // again (the tests, the capture tool) and draw the same frames. The set-ups reset their own.
+  resetFrameLoop();
+  noiseReset();
+  randomReset(&setupRandom);
   buildFont();
   prepareTimeline(&timeline);
   setUpScenes();

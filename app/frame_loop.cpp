@@ -11,6 +11,14 @@ int32_t currentRow = 0;
 std::atomic<uint8_t> quitRequested{0};
 std::atomic<uint8_t> paused{0};
 
+void resetFrameLoop() {
+  demoTime = 0.0f;
+  lastTime = 0.0f;
+  currentRow = 0;
+  quitRequested = 0;
+  paused = 0;
+}
+
 int onKey(int key, int) {
   if (key == 27) quitRequested = 1;
   if (key == 80) paused = paused ? 0 : 1;

@@ -23,6 +23,9 @@ extern std::atomic<uint8_t> paused;
 // pause on both press and release, so the picture holds while P is down. Returns 0.
 int onKey(int key, int pressed);
 
+// Puts the five values above where a fresh process has them.
+void resetFrameLoop();
+
 // Draws and presents frames from table until its rows are exhausted or Escape was pressed: spins
 // while paused, reads the timer, advances at most one row, calls the row's scene into picture and
 // presents it at (0, 80) through screen. Expects demoTime and lastTime to match the timer's zero.

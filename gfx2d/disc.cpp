@@ -8,6 +8,12 @@
 
 bool planDisc(int32_t width, int32_t height, float cx, float cy, float radius, uint32_t colour,
               DiscRaster* disc) {
+  // Written so that NaN fails too. Within these the box's corners, the last step past them
+  // included, stay under 2^31 / 4096 square pixels from the centre.
+  if (!(std::fabs(radius) <= kMaxDiscRadius && std::fabs(cx) < kMaxDiscCentre &&
+        std::fabs(cy) < kMaxDiscCentre)) {
+    return false;
+  }
   int32_t x0 = int32_t(std::floor(cx - radius));
   int32_t x1 = int32_t(std::ceil(cx + radius) + 1);
   int32_t y0 = int32_t(std::floor(cy - radius));

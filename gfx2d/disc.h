@@ -8,7 +8,10 @@
 // Draws a disc centred on (cx, cy) into a raw buffer of width x height pixels with a byte pitch,
 // clipped to the buffer. Inside radius - 1 pixels become the colour word; out to radius + 1 the
 // colour's weight falls linearly in squared distance, and those pixels get a fourth byte of 0.
-// Radii above about 700 pixels overflow the squared distances and are not supported.
+// Discs with a radius above kMaxDiscRadius (the squared distances would overflow), a centre beyond
+// kMaxDiscCentre or any of the three not a finite number draw nothing.
+constexpr float kMaxDiscRadius = 500.0f;
+constexpr float kMaxDiscCentre = 16777216.0f;  // 2^24: no supported disc reaches a buffer from there
 void drawDisc(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, float cx, float cy,
               float radius, uint32_t colour);
 

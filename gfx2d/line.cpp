@@ -6,6 +6,9 @@
 
 #include "gfx2d/pixel_ops.h"
 
+// The walk carries coordinates in 17.15 fixed point.
+static bool fitsFixed(float v) { return std::fabs(v) < 65536.0f; }
+
 static bool outside(const ClipRect& clip, float x0, float y0, float x1, float y1) {
   return y1 < clip.top || y0 > clip.bottom || (x0 > clip.right && x1 > clip.right) ||
          (x0 < clip.left && x1 < clip.left);
@@ -30,6 +33,10 @@ bool planLine(const ClipRect& clip, float x0, float y0, float x1, float y1, uint
   if (x1 > clip.right) { y1 -= (x1 - clip.right) * dy / dx; x1 = clip.right; }
   if (y1 > clip.bottom) { x1 -= (y1 - clip.bottom) * dx / dy; y1 = clip.bottom; }
   if (outside(clip, x0, y0, x1, y1)) return false;
+  // A clipped line lies in the clip rectangle. One that does not, because an end point was not a
+  // finite number or lay so far out that the cuts lost all precision, is refused: converting it
+  // to integers would be undefined.
+  if (!(fitsFixed(x0) && fitsFixed(y0) && fitsFixed(x1) && fitsFixed(y1))) return false;
 
   dx = x1 - x0;
   dy = y1 - y0;

@@ -29,6 +29,8 @@ double noiseHash(int32_t n) {
 
 double noiseNext() { return noiseHash(int32_t(noiseCounter++)); }
 
+void noiseReset() { noiseCounter = 0; }
+
 namespace {
 
 // The cosine's argument for x in the cell from a = trunc(x), and the blend of the cell's two

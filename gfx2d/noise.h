@@ -15,6 +15,9 @@ double noiseHash(int32_t n);
 // noiseHash(0). Not re-entrant.
 double noiseNext();
 
+// Puts noiseNext's counter back to 0.
+void noiseReset();
+
 // Cosine interpolation of noiseHash between trunc(x) and trunc(x) + 1; equals noiseHash(x) at an
 // integer x.
 float smoothNoise(float x);

@@ -10,9 +10,10 @@ typedef int (*KeyCallback)(int key, int pressed);
 
 // Runs demo to its end and returns its result. On back ends with a window, demo runs on a second
 // (drawing) thread while the calling thread, which must be the process's first, serves the window.
-// Closing the window from outside (window manager, auto-repeated Escape) ends the process at once
-// with exit code 0, wherever demo is. In a page, demo runs on the page's one thread once a click or
-// a key has started it, and each present and sleep gives the page its turn.
+// Closing or destroying the window from outside (window manager, auto-repeated Escape) ends the
+// process at once with exit code 0, wherever demo is; losing the display ends it at once with 1 and
+// one line on standard error. In a page, demo runs on the page's one thread once a click or a key
+// has started it, and each present and sleep gives the page its turn.
 int xp_main(int (*demo)());
 
 // Creates the full-screen window if there is none: 1 when it exists, 0 when it cannot be made (also

@@ -60,10 +60,13 @@ Mesh* tileMesh = nullptr;
 Image creditImages[kCreditImages];
 
 void setupFloorScene() {
-  tileMesh = makeBox(1.0f, 0.1f, 1.0f);
+  // The clouds are drawn again on every run: the random sequence they take from is shared with
+  // the trees, which come after.
   buildSkyPalette();
   for (NoiseOctave& octave : noiseOctaves) makeNoiseGrid(octave.current);
   buildCloudTexture();
+  if (tileMesh != nullptr) return;  // the rest is made once per process
+  tileMesh = makeBox(1.0f, 0.1f, 1.0f);
   for (int k = 0; k < kCreditImages; ++k) {
     makeTextImage(font, &creditImages[k], creditTexts[k], kCreditColours[k], 0);
     blurImage(&creditImages[k], 0.0f, 0.8f, 0.8f, 0.8f);

@@ -32,9 +32,9 @@ extern Mesh* tileMesh;            // a 2 x 0.2 x 2 tile, drawn 100 times a frame
 constexpr int kCreditImages = 8;  // two credit lines, then names 1..6
 extern Image creditImages[kCreditImages];
 
-// Makes the tile, the sky palette, the cloud texture (8,192 setupRandom draws) and the credit
-// images (with the global font). Third of the scene set-ups, before the trees draw from the same
-// sequence.
+// Makes the sky palette and the cloud texture (8,192 setupRandom draws) on every call, the tile and
+// the credit images (with the global font) the first time. Third of the scene set-ups, before the
+// trees draw from the same sequence.
 void setupFloorScene();
 // Timeline row 13. Reads only picture and runTime; overwrites every pixel.
 void floorScene(Image* picture, float time, float runTime, float progress, float frameDelta,

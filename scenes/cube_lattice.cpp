@@ -35,7 +35,9 @@ CubeRecord cubeRecords[kCubeRecordCapacity];
 CubeRecord cubeSortBuffer[kCubeRecordCapacity];
 int32_t cubeRecordCount = 0;
 
-void setupCubeScene() { cubeMesh = makeBox(1, 1, 1); }
+void setupCubeScene() {
+  if (cubeMesh == nullptr) cubeMesh = makeBox(1, 1, 1);
+}
 
 CubeFactors cubeFactors(int32_t variant, float p) {
   switch (variant) {

@@ -29,7 +29,7 @@ extern CubeRecord cubeSortBuffer[kCubeRecordCapacity];
 // How many of cubeRecords the last frame used.
 extern int32_t cubeRecordCount;
 
-// Builds the cube mesh. Call once, after the slab wave's set-up.
+// Builds the cube mesh the first time; later calls keep it. After the slab wave's set-up.
 void setupCubeScene();
 
 // The scene's timeline entry; reads picture, runTime, progress and variant. In variant 3 it stops

@@ -94,6 +94,7 @@ Repeller blobRepellers[kBlobRepellerCount];
 Image greetingImages[kGreetingImageCount];
 
 void setupBlobScene() {
+  if (blobRestMesh != nullptr) return;  // made by an earlier run in this process
   blobRestMesh = makeGeosphere(kBlobRadius, kBlobLevels);
   blobMesh = blobRestMesh->clone();
   for (int k = 0; k < kBlobRepellerCount; ++k) blobRepellers[k].strength = kStrengths[k];

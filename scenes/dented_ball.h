@@ -30,7 +30,7 @@ constexpr int kGreetingImageCount = 10;
 extern Image greetingImages[kGreetingImageCount];
 
 // Builds the meshes, the strengths and the greeting images with the global font, which must be
-// built. Call once, after the cube lattice's set-up.
+// built, the first time; later calls keep them. After the cube lattice's set-up.
 void setupBlobScene();
 
 // The scene's timeline entry; reads only picture and runTime.

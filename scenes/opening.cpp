@@ -64,6 +64,7 @@ TunnelPoint tunnelPoints[kTunnelRingPoints];
 static const bool logoExpanded = expandLogo();
 
 void setupTitle() {
+  if (titleImage.pixels != nullptr) return;  // made by an earlier run in this process
   makeTextImage(font, &titleImage, titleText, 0xFFFFFF, kTitleSpacing);
   blurImage(&titleImage, 0.0f, 0.8f, 0.8f, 0.8f);
 }

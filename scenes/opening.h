@@ -33,7 +33,8 @@ constexpr int kTunnelRingPoints = 30;
 // Rewritten for every ring; meaningless between rings.
 extern TunnelPoint tunnelPoints[kTunnelRingPoints];
 
-// Renders the title with the global font (which must be built) into titleImage. Call once.
+// Renders the title with the global font (which must be built) into titleImage the first time;
+// later calls keep it.
 void setupTitle();
 
 // The scene's timeline entry; reads only picture, runTime, progress and variant.

@@ -64,6 +64,7 @@ Mesh* jellyMesh = nullptr;
 Image relationImages[kRelationImageCount];
 
 void setupWaveScene() {
+  if (waveCube != nullptr) return;  // made by an earlier run in this process
   waveCube = makeBox(1, 1, 1);
   jellyRestMesh = makeGeosphere(kJellyRadius, kJellyLevels);
   jellyRestMesh->computeBounds();

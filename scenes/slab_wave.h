@@ -17,8 +17,8 @@ extern Mesh* jellyMesh;
 constexpr int kRelationImageCount = 8;
 extern Image relationImages[kRelationImageCount];
 
-// Builds the meshes and the text images with the global font, which must be built. Call once,
-// fourth of the scene set-ups.
+// Builds the meshes and the text images with the global font, which must be built, the first time;
+// later calls keep them. Fourth of the scene set-ups.
 void setupWaveScene();
 
 // The scene's timeline entry; reads only picture, runTime and progress.

@@ -40,11 +40,17 @@ Mesh* slabMesh = nullptr;
 Image storyImages[kStoryLines];
 
 void setupTreeScene() {
-  slabMesh = makeBox(10.0f, 2.0f, 10.0f);
-  for (int k = 0; k < kStoryLines; ++k) {
-    makeTextImage(font, &storyImages[k], storyTexts[k], 0xFFFFFF, 0);
-    blurImage(&storyImages[k], 0.0f, 0.8f, 0.8f, 0.8f);
+  if (slabMesh == nullptr) {
+    slabMesh = makeBox(10.0f, 2.0f, 10.0f);
+    for (int k = 0; k < kStoryLines; ++k) {
+      makeTextImage(font, &storyImages[k], storyTexts[k], 0xFFFFFF, 0);
+      blurImage(&storyImages[k], 0.0f, 0.8f, 0.8f, 0.8f);
+    }
   }
+  // The tree slabs take the scale the tower's top slab left in the frame before; the first
+  // frame of a run has the box's own.
+  slabMesh->scale.value = Vec3{1.0f, 1.0f, 1.0f};
+  // The trees are grown again on every run, from the same draws of the random sequences.
   // The order of the setupRandom and noiseNext() draws fixes every tree's shape.
   for (int n = 0; n < kTreeCount; ++n) {
     Tree& tree = trees[n];
@@ -102,7 +108,8 @@ void drawTreeView(Image* picture, int index, float x, float y, float d, float an
 
   const int32_t v = truncToInt32(240 * g);
 
-  // The ball sits at the trunk's axis taken as a point, just above the foot.
+  // The ball sits at the trunk's axis taken as a point, just above the foot. Its radius grows
+  // without bound as the camera nears it; drawDisc refuses what it cannot draw.
   const Vec3 p = transformPoint(camera.viewMatrix, tree.nodes[0].axis);
   const float px = camera.centreX + camera.scaleX * p.x / p.z;
   const float py = camera.centreY - camera.scaleY * p.y / p.z;

@@ -24,8 +24,8 @@ struct TreeLevels {
   float flash;
 };
 
-// Builds the slab, the story images (with the global font) and the six trees. Runs last of the
-// scene set-ups: it draws two setupRandom values per tree after the cloud floor's, and the first 24
+// Builds the slab and the story images (with the global font) the first time; every call gives the
+// slab back the box's own scale and grows the six trees afresh. Runs last of the scene set-ups: it draws two setupRandom values per tree after the cloud floor's, and the first 24
 // values of the noise counter.
 void setupTreeScene();
 // Timeline rows 10..12, variants 0..2.

@@ -49,6 +49,10 @@ double orbitSpin = 0.0;
 Vec3 pathPoints[kPathDots];
 
 void setupWorldScene() {
+  // The spin carries from frame to frame; everything else depends only on constants, so an
+  // earlier run's is kept.
+  orbitSpin = 0.0;
+  if (worldBallMesh != nullptr) return;
   worldBallMesh = makeGeosphere(25.0f, 1);
   for (int i = 0; i < kWorldTextCount; ++i) {
     makeTextImage(font, &worldTextImages[i], worldTexts[i], 0xFFFFFF, 0);

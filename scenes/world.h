@@ -24,7 +24,7 @@ extern double orbitSpin;
 extern Vec3 pathPoints[kPathDots];
 
 // Builds the ball mesh, the poem images (with the global font, which must be built) and the dots'
-// path. Call once, after setupTitle.
+// path the first time; every call puts the discs' spin back to 0. After setupTitle.
 void setupWorldScene();
 
 // The scene's timeline entry. time is used only for the row noise's phase.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/output.h"
+#include "audio/sdl/heard_row.h"
 #include "audio/song.h"
 #include "audio/stop_ramp.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr int kBufferFrames = 1024;
 constexpr int kSliceFrames = 64;  // the callback notes the row after every slice
 constexpr int kRowMarks = 64;
-constexpr uint64_t kNoMark = ~0ull;
 constexpr int kCloseWaitMs = 250;
 
 SDL_AudioDeviceID device = 0;
@@ -33,9 +33,9 @@ uint32_t framesRendered = 0;
 int lastRow = -1;
 unsigned nextMark = 0;
 
-// Published by the callback for FMUSIC_GetRow, which reads without the lock. A mark is
-// (first frame of a row << 32 | row); the clock is (frame being heard << 32 | microseconds), both
-// taken when the callback ran. Frames count from the start of the song, modulo 2^32.
+// Published by the callback for FMUSIC_GetRow, which reads without the lock: the row marks
+// (heard_row.h) and the clock, (frames rendered before the callback's buffer << 32 | microseconds)
+// taken when it ran.
 std::atomic<uint64_t> rowMarks[kRowMarks];
 std::atomic<uint64_t> heardClock{0};
 std::atomic<const Song*> heardSong{nullptr};
@@ -48,7 +48,7 @@ uint32_t microsecondsNow() {
 
 void clearMarks() {
   for (std::atomic<uint64_t>& mark : rowMarks) {
-    mark.store(kNoMark, std::memory_order_relaxed);
+    mark.store(kNoRowMark, std::memory_order_relaxed);
   }
   nextMark = 0;
   lastRow = -1;
@@ -79,8 +79,7 @@ void SDLCALL fillBuffer(void* /*user*/, Uint8* stream, int length) {
     current = requested;  // stopped
   }
   const uint32_t rampLeftBefore = static_cast<uint32_t>(stopRampLeft(&ramp));
-  // What was handed over before this call is still queued in the device: that is what is heard now.
-  const uint32_t heard = framesRendered - static_cast<uint32_t>(latencyFrames);
+  const uint32_t renderedBefore = framesRendered;
   int done = 0;
   while (done < frames) {
     const int slice = frames - done < kSliceFrames ? frames - done : kSliceFrames;
@@ -99,7 +98,8 @@ void SDLCALL fillBuffer(void* /*user*/, Uint8* stream, int length) {
     const uint32_t silent = static_cast<uint32_t>(frames) - rampLeftBefore;
     framesAfterRamp = framesAfterRamp > UINT32_MAX - silent ? UINT32_MAX : framesAfterRamp + silent;
   }
-  heardClock.store(static_cast<uint64_t>(heard) << 32 | microsecondsNow(), std::memory_order_release);
+  heardClock.store(static_cast<uint64_t>(renderedBefore) << 32 | microsecondsNow(),
+                   std::memory_order_release);
   framesRendered += static_cast<uint32_t>(frames);
 }
 
@@ -198,23 +198,10 @@ int audioOutputRow(const Song* song) {
     return 0;
   }
   const uint64_t clock = heardClock.load(std::memory_order_acquire);
-  // Move on from the callback's moment by the time since, but never beyond what it has rendered.
-  uint32_t elapsed = static_cast<uint32_t>(microsecondsNow() - static_cast<uint32_t>(clock));
-  const uint32_t limit = static_cast<uint32_t>(latencyFrames) * 1000000u / static_cast<uint32_t>(deviceRate);
-  elapsed = elapsed > limit ? limit : elapsed;
-  const uint32_t heard = static_cast<uint32_t>(clock >> 32) +
-                         static_cast<uint32_t>(static_cast<uint64_t>(elapsed) * deviceRate / 1000000u);
-  // The heard row is that of the youngest mark at or before the heard frame (before any: row 0).
-  int row = 0;
-  int32_t youngest = INT32_MAX;
-  for (const std::atomic<uint64_t>& slot : rowMarks) {
-    const uint64_t mark = slot.load(std::memory_order_acquire);
-    // Signed distance back from the heard frame, since frames wrap modulo 2^32.
-    const int32_t age = static_cast<int32_t>(heard - static_cast<uint32_t>(mark >> 32));
-    if (mark != kNoMark && age >= 0 && age < youngest) {
-      youngest = age;
-      row = static_cast<int>(mark & 0xffffffffu);
-    }
-  }
-  return row;
+  uint64_t marks[kRowMarks];
+  for (int i = 0; i < kRowMarks; ++i) marks[i] = rowMarks[i].load(std::memory_order_acquire);
+  return heardRow(marks, kRowMarks,
+                  HeardClock{static_cast<uint32_t>(clock >> 32), static_cast<uint32_t>(clock)},
+                  microsecondsNow(), static_cast<uint32_t>(latencyFrames),
+                  static_cast<uint32_t>(deviceRate));
 }

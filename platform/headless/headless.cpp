@@ -14,6 +14,8 @@ namespace {
 int framesPerSecond = 60;
 double (*frameClock)(int64_t, void*) = nullptr;
 void* frameClockUser = nullptr;
+void (*sleepHook)(uint32_t, void*) = nullptr;
+void* sleepHookUser = nullptr;
 bool (*presentHook)(const HeadlessFrame&, void*) = nullptr;
 void* presentHookUser = nullptr;
 
@@ -44,6 +46,11 @@ void headlessSetFrameRate(int fps) {
 void headlessSetFrameClock(double (*clock)(int64_t frame, void* user), void* user) {
   frameClock = clock;
   frameClockUser = user;
+}
+
+void headlessSetSleepHook(void (*hook)(uint32_t milliseconds, void* user), void* user) {
+  sleepHook = hook;
+  sleepHookUser = user;
 }
 
 void headlessSetPresentHook(bool (*hook)(const HeadlessFrame& frame, void* user), void* user) {
@@ -89,7 +96,9 @@ double xp_timer_seconds() {
 
 void xp_timer_reset() { framesSinceZero = 0; }
 
-void xp_sleep(uint32_t) {}
+void xp_sleep(uint32_t milliseconds) {
+  if (sleepHook != nullptr) sleepHook(milliseconds, sleepHookUser);
+}
 
 void xp_yield() {}
 

@@ -20,6 +20,9 @@ struct HeadlessFrame {
 void headlessSetFrameRate(int fps);
 // Frame k reads timeOfFrame(k, user) instead; readings should not decrease.
 void headlessSetFrameClock(double (*timeOfFrame)(int64_t frame, void* user), void* user);
+// Called for every xp_sleep (which does not sleep here) with its milliseconds: the driver's
+// lead-in, during which a test can press keys. Null removes the hook.
+void headlessSetSleepHook(void (*hook)(uint32_t milliseconds, void* user), void* user);
 // Called after every present. Returning false ends the run: the back end then delivers a press and
 // a release of Escape (key 27) to the key callback, so the frame loop stops after this frame. Null
 // removes the hook.

@@ -60,7 +60,11 @@ int openDisplay(void* arg) {
   int32_t pitch = args.width * (args.bitsPerPixel / 8);
   if (renderer == nullptr) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // An OpenGL renderer remakes the window with a new X window underneath, even when it fails,
+    // and destroys the old one on the way.
+    forgetWindowSystem();
     renderer = SDL_CreateRenderer(window, -1, 0);
+    watchWindowSystem(window);
     if (renderer == nullptr) return -1;
   }
   texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, args.width, args.height);

@@ -69,6 +69,7 @@ int openWindow(void*) {
     return 0;
   }
   SDL_ShowCursor(SDL_DISABLE);
+  watchWindowSystem(window);
   windowExists = true;
   return 1;
 }
@@ -76,6 +77,7 @@ int openWindow(void*) {
 int closeWindow(void*) {
   releaseDisplay();
   if (window != nullptr) {
+    forgetWindowSystem();
     SDL_DestroyWindow(window);
     window = nullptr;
     windowExists = false;
@@ -88,9 +90,11 @@ int closeWindow(void*) {
 // end everything at once with success, without running exit handlers under the drawing thread.
 [[noreturn]] void endFromOutside() {
   freezeForExit();
-  if (window != nullptr) SDL_DestroyWindow(window);
-  std::fflush(nullptr);
-  std::_Exit(0);
+  if (window != nullptr) {
+    forgetWindowSystem();
+    SDL_DestroyWindow(window);
+  }
+  endWithoutWindow();
 }
 
 struct MessageArgs {
@@ -108,9 +112,10 @@ int showMessage(void* arg) {
                                                                        : GetForegroundWindow();
   if (MessageBoxA(owner, text, "Velmora message", MB_OK) > 0) return 0;
 #else
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window) == 0) {
-    return 0;
-  }
+  beginMessageBox();
+  int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window);
+  endMessageBox();
+  if (shown == 0) return 0;
 #endif
   std::fprintf(stderr, "%s\n", text);
   return 0;
@@ -148,6 +153,8 @@ void serveWindow() {
       showNewFrame();
     } else if (event.type == SDL_QUIT) {
       endFromOutside();
+    } else if (isWindowDestroyedFromOutside(event)) {
+      endWithoutWindow();
     } else if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endFromOutside();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -161,6 +168,11 @@ void serveWindow() {
 }
 
 }  // namespace
+
+void endWithoutWindow() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
 
 int onWindowSide(int (*work)(void*), void* arg) {
   if (!windowSideRunning || SDL_ThreadID() == windowThread) return work(arg);

@@ -60,10 +60,7 @@ struct FrameLoopTest : testing::Test {
     stopAtFrame = -1;
     presents = 0;
     barsBlack = pictureShown = true;
-    demoTime = lastTime = 0.0f;
-    currentRow = 0;
-    quitRequested = 0;
-    paused = 0;
+    resetFrameLoop();
     ASSERT_TRUE(screen.open(kScreenWidth, kScreenHeight));
     ASSERT_EQ(xp_timer_init(), 0);
     ASSERT_EQ(xp_keyboard_init(onKey), 0);

@@ -1,5 +1,6 @@
 // The demo executable in a real window under Xvfb, driven with xdotool and seen through xwd: the
-// letterboxed picture, P holding it, Escape ending the run, and the start-up failures.
+// letterboxed picture, P holding it, Escape ending the run, the start-up failures, and the ends
+// forced from outside (the X server killed, the window destroyed, signals while a box is up).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -162,8 +163,56 @@ bool screenshotUntil(const std::string& display, double timeout, Screenshot* sho
   return false;
 }
 
+// Once P is down, a frame already being drawn at the press may still arrive, and a busy machine
+// can leave the window a moment behind the drawing: waits until the picture has stayed the same
+// over half a second of looks.
+bool waitForStillPicture(const std::string& display, Screenshot* held) {
+  if (!takeScreenshot(display, held)) return false;
+  auto stillSince = Clock::now();
+  Screenshot shot;
+  return screenshotUntil(display, kChangeTimeout, &shot, [&](const Screenshot& s) {
+    if (!s.samePicture(*held)) {
+      *held = s;
+      stillSince = Clock::now();
+    }
+    return Clock::now() - stillSince >= std::chrono::milliseconds(500);
+  });
+}
+
 bool hasDemoWindow(const std::string& display) {
   return !capture("DISPLAY=" + display + " xdotool search --name '^Velmora$' 2>/dev/null").empty();
+}
+
+// xdotool does not find SDL's message box by its name; xwininfo does.
+bool hasMessageBox(const std::string& display) {
+  std::string command = "xwininfo -display " + display + " -name 'Velmora message' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Polls until condition() holds; false at the deadline.
+template <typename Condition>
+bool waitUntil(double timeout, Condition condition) {
+  auto deadline = Clock::now() + std::chrono::duration<double>(timeout);
+  while (!condition()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The pids of pid's child processes.
+std::vector<pid_t> childrenOf(pid_t pid) {
+  std::vector<pid_t> children;
+  std::istringstream list(capture("pgrep -P " + std::to_string(pid)));
+  for (pid_t child; list >> child;) children.push_back(child);
+  return children;
+}
+
+// Gone, or a zombie nobody has reaped yet (its parent is gone too).
+bool processGone(pid_t pid) {
+  std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return stat.empty() || close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0;
 }
 
 void xdotool(const std::string& display, const std::string& arguments) {
@@ -171,14 +220,15 @@ void xdotool(const std::string& display, const std::string& arguments) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// One Xvfb server at 640 x 480 for the test, on a display number it picks itself.
+// One Xvfb server for the test (640 x 480 at 24 bits unless told), on a display number it picks
+// itself.
 class Xvfb {
  public:
-  Xvfb() {
+  explicit Xvfb(const std::string& screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     "640x480x24", "-nolisten", "tcp"};
+                                     screen, "-nolisten", "tcp"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -202,6 +252,11 @@ class Xvfb {
   }
   ~Xvfb() { stop(pid_); }
   const std::string& display() const { return display_; }
+  // Kills the server at once, as a crash would.
+  void kill() {
+    stop(pid_);
+    pid_ = -1;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -210,7 +265,7 @@ class Xvfb {
 
 struct DemoWindowTest : testing::Test {
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"}) {
       ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
           << tool << " is missing (tools/debian-packages.txt lists it)";
     }
@@ -271,18 +326,7 @@ TEST_F(DemoWindowTest, PictureIsLetterboxedHeldByPAndEndedByEscape) {
   xdotool(xvfb.display(), "keydown p");
   auto pressed = Clock::now();
   Screenshot held, still;
-  ASSERT_TRUE(takeScreenshot(xvfb.display(), &held));
-  // A frame already being drawn at the press may still arrive, and a busy machine can leave the
-  // window a moment behind the drawing: wait until the picture has stayed the same over half a
-  // second of looks.
-  auto stillSince = Clock::now();
-  ASSERT_TRUE(screenshotUntil(xvfb.display(), kChangeTimeout, &still, [&](const Screenshot& s) {
-    if (!s.samePicture(held)) {
-      held = s;
-      stillSince = Clock::now();
-    }
-    return Clock::now() - stillSince >= std::chrono::milliseconds(500);
-  }));
+  ASSERT_TRUE(waitForStillPicture(xvfb.display(), &held));
   std::this_thread::sleep_until(pressed + std::chrono::milliseconds(1500));
   ASSERT_TRUE(takeScreenshot(xvfb.display(), &still));
   EXPECT_TRUE(still.samePicture(held)) << "the picture moved while P was held";
@@ -342,4 +386,89 @@ TEST(DemoStartUp, NoDisplayShowsTheScreenMessageAndFails) {
   std::string text = readFile(errors);
   EXPECT_NE(text.find("screen.open() failed\n"), std::string::npos) << text;
   std::remove(errors.c_str());
+}
+
+TEST_F(DemoWindowTest, LosingTheDisplayEndsAtOnceWithOneLineAndExitCode1) {
+  startDemo();
+  Screenshot shot;
+  waitForPicture(&shot);
+  xvfb.kill();
+  auto killed = Clock::now();
+  int code = waitFor(demo, kStartTimeout);
+  double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
+  if (code != -1) demo = -1;
+  EXPECT_EQ(code, 1) << readFile(errors);
+  EXPECT_LT(seconds, 2.0);
+  EXPECT_EQ(readFile(errors), "velmora: the display was lost\n");
+}
+
+// Destroyed while it draws, its next frame's requests fail; destroyed while P holds the picture,
+// nothing is drawn and only the window's own end can tell.
+TEST_F(DemoWindowTest, AWindowDestroyedFromOutsideEndsWithZeroAndNoErrorDump) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "picture held by P" : "drawing");
+    startDemo();
+    Screenshot shot;
+    waitForPicture(&shot);
+    if (held) {
+      xdotool(xvfb.display(), "keydown p");
+      ASSERT_TRUE(waitForStillPicture(xvfb.display(), &shot));
+    }
+    xdotool(xvfb.display(), "search --name '^Velmora$' windowclose");
+    int code = waitFor(demo, kChangeTimeout);
+    if (code != -1) demo = -1;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(errors), "");
+    if (held) xdotool(xvfb.display(), "keyup p");
+    stop(demo);
+    demo = -1;
+  }
+}
+
+// SDL shows the box from a child process of its own; SIGINT and SIGTERM must end the demo with
+// 128 + the signal at once, and the child and its box with it.
+TEST(DemoStartUp, ASignalWhileTheErrorBoxIsUpEndsItBoxAndAll) {
+  struct Case {
+    const char* what;
+    const char* screen;
+    std::vector<std::string> environment;
+    int signal;
+  };
+  const Case cases[] = {
+      {"an 8-bit display", "640x480x8", {}, SIGTERM},
+      {"a video driver that does not exist", "640x480x24", {"SDL_VIDEODRIVER=no-such-driver"}, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Xvfb xvfb(c.screen);
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
+    std::string errors = testing::TempDir() + "velmora_box_" + std::to_string(getpid()) + ".txt";
+    std::vector<std::string> set = c.environment;
+    set.push_back("DISPLAY=" + xvfb.display());
+    set.push_back("SDL_AUDIODRIVER=dummy");
+    pid_t demo = spawn({kDemo}, environmentWith(set, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}), errors);
+    ASSERT_GT(demo, 0);
+    bool boxShown = waitUntil(kStartTimeout, [&] {
+      return hasMessageBox(xvfb.display()) || waitFor(demo, 0) != -1;
+    }) && hasMessageBox(xvfb.display());
+    if (!boxShown) {
+      stop(demo);
+      FAIL() << "no message box (the box needs the X fonts of xfonts-base)\n" << readFile(errors);
+    }
+    std::vector<pid_t> children = childrenOf(demo);
+    EXPECT_FALSE(children.empty()) << "the box has no child process of its own";
+
+    kill(demo, c.signal);
+    int code = waitFor(demo, kChangeTimeout);
+    if (code == -1) stop(demo);
+    EXPECT_EQ(code, 128 + c.signal) << readFile(errors);
+    for (pid_t child : children) {
+      EXPECT_TRUE(waitUntil(kChangeTimeout, [&] { return processGone(child); })) << child;
+      if (!processGone(child)) kill(child, SIGKILL);
+    }
+    EXPECT_TRUE(waitUntil(kChangeTimeout, [&] {
+      return !hasMessageBox(xvfb.display());
+    })) << "the box stayed on screen";
+    std::remove(errors.c_str());
+  }
 }

@@ -28,10 +28,6 @@ const std::vector<int16_t>& soundtrack() {
   if (!rendered) {
     rendered = true;
     samples.reserve(2 * 145 * static_cast<size_t>(kRate));
-    demoTime = lastTime = 0.0f;
-    currentRow = 0;
-    quitRequested = 0;
-    paused = 0;
     headlessSetFrameRate(60);
     offlineAudioSetSink(recordSound, &samples);
     const int result = runDemo();

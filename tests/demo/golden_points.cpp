@@ -123,10 +123,6 @@ bool keepPoints(const HeadlessFrame& frame, void* user) {
 }  // namespace
 
 bool captureGoldenFrames(uint32_t (*frames)[kFrameWidth * kFrameHeight]) {
-  demoTime = lastTime = 0.0f;
-  currentRow = 0;
-  quitRequested = 0;
-  paused = 0;
   Capture capture{frames};
   headlessSetFrameRate(kGoldenFps);
   headlessSetPresentHook(keepPoints, &capture);

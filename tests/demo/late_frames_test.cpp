@@ -9,6 +9,7 @@
 #include "app/frame_loop.h"
 #include "app/timeline.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_demo.h"
 
 namespace {
 
@@ -48,17 +49,18 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
   return seen->frames < 60;
 }
 
+using LateFrames = HeadlessDemoTest;
+
 }  // namespace
 
 // One run: a stall to 143.99 s gives every row after the first one frame, row r with progress
 // (143.99 - start) / duration, up to about 11 in row 1, and each fade that way far out of range.
-TEST(LateFrames, EveryRowDrawsOnceWithProgressFarAboveOne) {
+TEST_F(LateFrames, EveryRowDrawsOnceWithProgressFarAboveOne) {
   Stall stall{143.99};
   Seen seen;
   headlessSetFrameClock(stalledClock, &stall);
   headlessSetPresentHook(onPresent, &seen);
   EXPECT_EQ(runDemo(), 0);
-  headlessSetPresentHook(nullptr, nullptr);
   // Frame 0 draws row 0 at time 0 (a row is entered late only by crossing its start); then one
   // frame a row; the last row holds until the hook stops.
   for (int row = 0; row < kTimelineRows - 1; ++row) EXPECT_EQ(seen.rows[row], 1) << row;
@@ -69,13 +71,12 @@ TEST(LateFrames, EveryRowDrawsOnceWithProgressFarAboveOne) {
 
 // A stall past the song's end (P held over it): the last rows are drawn at 150 s, where the
 // finale's fades are well below 0, and then the timeline is exhausted.
-TEST(LateFrames, AStallPastTheEndDrawsEveryRowOnceAndEnds) {
+TEST_F(LateFrames, AStallPastTheEndDrawsEveryRowOnceAndEnds) {
   Stall stall{150.0};
   Seen seen;
   headlessSetFrameClock(stalledClock, &stall);
   headlessSetPresentHook(onPresent, &seen);
   EXPECT_EQ(runDemo(), 0);
-  headlessSetPresentHook(nullptr, nullptr);
   for (int row = 0; row < kTimelineRows; ++row) EXPECT_EQ(seen.rows[row], 1) << row;
   EXPECT_EQ(seen.frames, kTimelineRows);
   EXPECT_EQ(currentRow, kTimelineRows);

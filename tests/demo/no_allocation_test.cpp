@@ -11,6 +11,7 @@
 #include "audio/offline.h"
 #include "platform/headless/headless.h"
 #include "tests/support/allocation_count.h"
+#include "tests/support/headless_demo.h"
 
 namespace {
 
@@ -68,30 +69,23 @@ bool watchPresent(const HeadlessFrame& frame, void* user) {
   return true;
 }
 
-void resetDriver() {
-  demoTime = lastTime = 0.0f;
-  currentRow = 0;
-  quitRequested = 0;
-  paused = 0;
-}
-
 StretchClock stretchClock;
+
+using FrameLoop = HeadlessDemoTest;
 
 }  // namespace
 
-TEST(FrameLoop, AllocatesNothingInAnyTimelineRow) {
+TEST_F(FrameLoop, AllocatesNothingInAnyTimelineRow) {
   if (!allocationCountIncludesMalloc()) {
     std::fprintf(stderr, "AddressSanitizer owns malloc here: only operator new is counted\n");
   }
   buildStretchClock(&stretchClock);
-  resetDriver();
   LoopWatch watch;
   watch.lastFrame = stretchClock.frames;
   headlessSetFrameClock(readStretchClock, &stretchClock);
   headlessSetPresentHook(watchPresent, &watch);
   ASSERT_EQ(runDemo(), 0);
   stopCountingAllocations();
-  headlessSetPresentHook(nullptr, nullptr);
 
   for (int row = 0; row < kTimelineRows; ++row) {
     EXPECT_GE(watch.framesInRow[row], kFramesPerRow) << "row " << row;
@@ -102,8 +96,7 @@ TEST(FrameLoop, AllocatesNothingInAnyTimelineRow) {
 }
 
 // The count must see what a scene or the sound layer's per-frame path would allocate: frames 1..9
-// of one short run each put one allocation into one of them, and each is expected counted. One run
-// only: the scenes' set-ups are made to run once per process.
+// of one short run each put one allocation into one of them, and each is expected counted.
 namespace {
 
 SceneFunction firstScene = nullptr;
@@ -156,8 +149,7 @@ bool watchControlPresent(const HeadlessFrame& frame, void* user) {
 
 }  // namespace
 
-TEST(FrameLoop, CountsWhatAFrameAllocates) {
-  resetDriver();
+TEST_F(FrameLoop, CountsWhatAFrameAllocates) {
   firstScene = timeline.rows[0].function;
   timeline.rows[0].function = allocatingScene;
   ControlWatch watch;
@@ -166,8 +158,6 @@ TEST(FrameLoop, CountsWhatAFrameAllocates) {
   offlineAudioSetSink(allocatingSink, nullptr);
   ASSERT_EQ(runDemo(), 0);
   stopCountingAllocations();
-  offlineAudioSetSink(nullptr, nullptr);
-  headlessSetPresentHook(nullptr, nullptr);
   timeline.rows[0].function = firstScene;
 
   for (int k = 1; k <= kControlFrames; ++k) {

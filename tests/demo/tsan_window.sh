@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real-time demo in a real window under Xvfb, in a ThreadSanitizer build: a few seconds of the
 # picture, P held and released, then Escape. Passes when the demo exits 0 and the sanitizer has
-# reported nothing.
+# reported nothing but what tests/tsan/excused_races.txt excuses.
 #   tsan_window.sh path/to/velmora
 set -uo pipefail
 demo=$1
@@ -26,7 +26,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 exitcode=66 log_path=$work/tsan" \
+# The sanitizer's own exit code stays out of the demo's: the reports are checked on their own.
+SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 exitcode=0 log_path=$work/tsan" \
   "$demo" >"$work/out" 2>&1 &
 demo_pid=$!
 
@@ -55,9 +56,7 @@ unset demo_pid
 [ "$status" = timeout ] && kill -9 "$demo_pid_done" 2>/dev/null
 
 cat "$work/out"
-reports=$(cat "$work"/tsan* 2>/dev/null)
-if [ -n "$reports" ]; then
-  echo "$reports"
+if ! "$(dirname "$0")/../tsan/check_reports.sh" "$work"; then
   echo "FAIL: ThreadSanitizer reported (exit $status)"
   exit 1
 fi
@@ -65,4 +64,4 @@ if [ "$status" != 0 ]; then
   echo "FAIL: the demo ended with $status"
   exit 1
 fi
-echo "ok: exit 0, no ThreadSanitizer report"
+echo "ok: exit 0, nothing ThreadSanitizer reported fails the check"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -89,4 +90,32 @@ TEST(DrawDisc, CutAtTheBufferEdgeNotBeyond) {
       ASSERT_EQ(p, expected) << x << "," << y;
     }
   }
+}
+
+// Converted to integers, these would be undefined (the sanitizer build stops on it); they are
+// refused instead. The largest radius allowed is drawn, its farthest sums included.
+TEST(DrawDisc, NonFiniteOrOversizedInputDrawsNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float discs[][3] = {
+      {nan, 10.0f, 3.0f},   {10.0f, nan, 3.0f},    {10.0f, 10.0f, nan},
+      {inf, 10.0f, 3.0f},   {10.0f, -inf, 3.0f},   {10.0f, 10.0f, inf},
+      {10.0f, 10.0f, -inf}, {10.0f, 10.0f, 500.5f}, {10.0f, 10.0f, -501.0f},
+      {10.0f, 10.0f, 8e6f}, {-3e9f, 10.0f, 3.0f},  {10.0f, 1e10f, 3.0f},
+  };
+  for (const auto& d : discs) {
+    std::vector<uint32_t> pixels(21 * 21, 0x00000028);
+    drawDisc(pixels.data(), 21 * 4, 21, 21, d[0], d[1], d[2], 0x00C80000);
+    EXPECT_EQ(pixels, std::vector<uint32_t>(21 * 21, 0x00000028))
+        << d[0] << ", " << d[1] << " radius " << d[2];
+  }
+  std::vector<uint32_t> big = discAtCentre(kMaxDiscRadius, 0x00C80000, 0x00000028);
+  EXPECT_EQ(big, std::vector<uint32_t>(21 * 21, 0x00C80000));
+  // The whole box in the buffer: its corners are the farthest from the centre.
+  constexpr int kSide = 1010;
+  std::vector<uint32_t> whole(kSide * kSide, 0x00000028);
+  drawDisc(whole.data(), kSide * 4, kSide, kSide, 505.0f, 505.0f, kMaxDiscRadius, 0x00C80000);
+  EXPECT_EQ(whole[5 * kSide + 5], 0x00000028u);
+  EXPECT_EQ(whole[505 * kSide + 10], 0x00C80000u);
+  EXPECT_EQ(whole[kSide * kSide - 1], 0x00000028u);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -112,6 +113,28 @@ TEST(DrawLine, LinesOutsideTheClipDrawNothing) {
     Canvas canvas(32, 12);
     drawLine(&canvas.image, l[0], l[1], l[2], l[3], kColour);
     canvas.expectOnly({});
+  }
+}
+
+// Converted to integers, these would be undefined (the sanitizer build stops on it); they are
+// refused instead, as the colour code refuses out-of-range fades.
+TEST(DrawLine, NonFiniteOrUncuttableEndPointsDrawNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float lines[][4] = {
+      {nan, 5.0f, 20.0f, 5.0f},   {5.0f, nan, 20.0f, 6.0f},   {5.0f, 5.0f, nan, nan},
+      {-inf, 5.0f, 20.0f, 5.0f},  {5.0f, 5.0f, 20.0f, inf},   {inf, -inf, -inf, inf},
+  };
+  for (const auto& l : lines) {
+    Canvas canvas(32, 12);
+    drawLine(&canvas.image, l[0], l[1], l[2], l[3], kColour);
+    canvas.expectOnly({});
+  }
+  // Far but finite end points are still cut and drawn, even where the slope overflows.
+  for (float far : {1e20f, 3e38f}) {
+    Canvas canvas(32, 12);
+    drawLine(&canvas.image, -far, 5.0f, far, 5.0f, kColour);
+    EXPECT_EQ(canvas.at(10, 5), lessOne(kColour)) << far;
   }
 }
 
