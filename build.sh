@@ -3,12 +3,15 @@
 #   ./build.sh play   build and play the demo (on a machine with no display it says so)
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
 #                     the tests with threads under ThreadSanitizer, then the Windows build under
-#                     Wine
+#                     Wine, then the web build's checks (its frames under node, its page in
+#                     headless chromium)
 #   ./build.sh windows   build dist/windows/velmora.exe
+#   ./build.sh web       build the demo for web browsers into dist/web/
+#   ./build.sh test-web  the web build's checks alone (they compare its frames with build/'s)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VELMORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # install_packages [LIST]: the packages of LIST (default tools/debian-packages.txt) that are missing.
 install_packages() {
@@ -64,6 +67,69 @@ windows_test() {
     build-windows/tests/demo/demo_sums.exe
 }
 
+# The web build: libopenmpt for WebAssembly (built once into a cache), the demo as velmora.js and
+# velmora.wasm beside its page in dist/web/, and the check programs for node in build-web/.
+build_web() {
+  install_packages tools/web/debian-packages.txt
+  command -v npm >/dev/null || install_packages <(echo npm)
+  # Debian's emscripten finds its node modules there whichever node runs it.
+  export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+  local prefix
+  prefix=$(VELMORA_JOBS=$jobs tools/web/build-libopenmpt.sh)
+  PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF \
+    >/dev/null
+  cmake --build build-web -j "$jobs" --target velmora demo_sums frame_times
+  rm -rf dist/web
+  mkdir -p dist/web
+  cp build-web/index.html build-web/velmora.js build-web/velmora.wasm dist/web/
+  echo "web: dist/web/ holds $(du -cb dist/web/* | tail -1 | cut -f1) bytes"
+}
+
+# The web build's checks: the same frames and sound as the Linux build (demo_sums of both, its lines
+# and soundtracks compared), the frame times of both, then the page in the machine's chromium
+# through the pinned driver, which is installed once per lockfile into a cache.
+test_web() {
+  build_web
+  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build -j "$jobs" --target demo_sums frame_times
+  local out=build-web/checks failed=0
+  mkdir -p "$out"
+  # demo_sums exits with 1 when golden frames differ from the kept CRCs; its lines say which.
+  build/tests/demo/demo_sums "$out/linux.raw" >"$out/linux.txt" 2>"$out/linux.err" &
+  local native=$!
+  node build-web/tests/demo/demo_sums.js "$out/web.raw" >"$out/web.txt" 2>"$out/web.err" || true
+  wait $native || true
+  if ! grep -q '^whole demo:' "$out/web.txt"; then
+    cat "$out/web.err" >&2
+    echo "web: FAIL: the WebAssembly run did not finish" >&2
+    failed=1
+  elif ! diff -q "$out/linux.txt" "$out/web.txt" >/dev/null; then
+    echo "web: FAIL: the WebAssembly build's output differs from Linux's (< Linux, > WebAssembly):" >&2
+    diff "$out/linux.txt" "$out/web.txt" | grep '^[<>]' >&2
+    failed=1
+  elif ! cmp -s "$out/linux.raw" "$out/web.raw"; then
+    echo "web: FAIL: the soundtracks differ" >&2
+    failed=1
+  else
+    echo "web: the golden frames, the whole-demo checksum and the soundtrack equal the Linux build's"
+  fi
+  grep -q DIFFERS "$out/linux.txt" && echo "web: note: on Linux too, golden frames differ from the kept CRCs"
+  echo "web: natively, $(build/tests/web/frame_times)"
+  echo "web: under node, $(node build-web/tests/web/frame_times.js)"
+  local lock modules
+  lock=$(sha256sum tests/web/package-lock.json | cut -c1-16)
+  modules=${XDG_CACHE_HOME:-$HOME/.cache}/velmora/npm-$lock
+  if [ ! -d "$modules/node_modules/playwright-core" ]; then
+    mkdir -p "$modules"
+    cp tests/web/package.json tests/web/package-lock.json "$modules/"
+    (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund)
+  fi
+  # The page is checked even when the frames differ, so that one run tells everything.
+  NODE_PATH=$modules/node_modules node tests/web/page_test.mjs dist/web build-web/page || failed=1
+  return $failed
+}
+
 case "${1:-}" in
   play)
     install_packages
@@ -105,12 +171,20 @@ case "${1:-}" in
     rm -rf "$tsan_logs"
 
     windows_test
+    test_web
     ;;
   windows)
     windows_build
     ;;
+  web)
+    build_web
+    echo "look at it: python3 -m http.server -d dist/web 8000, then open http://localhost:8000/"
+    ;;
+  test-web)
+    test_web
+    ;;
   *)
-    echo "usage: $0 play|test|windows" >&2
+    echo "usage: $0 play|test|windows|web|test-web" >&2
     exit 2
     ;;
 esac

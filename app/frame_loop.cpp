@@ -29,8 +29,7 @@ void runFrameLoop(Timeline* table) {
   for (;;) {
     // Held on purpose with nothing drawn; the music and the timer run on, and the first frame
     // after the pause catches up with them.
-    while (paused) {
-    }
+    while (paused) xp_yield();
     double now = xp_timer_seconds();
     float frameDelta = float(now - lastTime);
     lastTime += frameDelta;

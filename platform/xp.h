@@ -12,7 +12,8 @@ typedef int (*KeyCallback)(int key, int pressed);
 // (drawing) thread while the calling thread, which must be the process's first, serves the window.
 // Closing or destroying the window from outside (window manager, auto-repeated Escape) ends the
 // process at once with exit code 0, wherever demo is; losing the display ends it at once with 1 and
-// one line on standard error.
+// one line on standard error. In a page, demo runs on the page's one thread once a click or a key
+// has started it, and each present and sleep gives the page its turn.
 int xp_main(int (*demo)());
 
 // Creates the full-screen window if there is none: 1 when it exists, 0 when it cannot be made (also
@@ -35,6 +36,9 @@ double xp_timer_seconds();
 // Makes the current instant read as 0.0.
 void xp_timer_reset();
 void xp_sleep(uint32_t milliseconds);
+// Gives the platform a turn while the drawing thread waits on a key flag: at once where a window
+// thread serves the keys; in a page, whose one thread also delivers the keys, after its events ran.
+void xp_yield();
 
 // Opens a width x height surface of bitsPerPixel (32: 0x00RRGGBB words; 24: blue, green, red bytes),
 // black at first, whose memory persists between frames; opens the window first if needed and

@@ -100,6 +100,8 @@ void xp_sleep(uint32_t milliseconds) {
   if (sleepHook != nullptr) sleepHook(milliseconds, sleepHookUser);
 }
 
+void xp_yield() {}
+
 int xp_display_open(int32_t width, int32_t height, int32_t bitsPerPixel) {
   if (bitsPerPixel != 32 && bitsPerPixel != 24) return -1;
   if (width <= 0 || height <= 0) return -1;

@@ -23,3 +23,5 @@ double xp_timer_seconds() {
 void xp_timer_reset() { base = base + xp_timer_seconds(); }
 
 void xp_sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void xp_yield() {}
