@@ -126,11 +126,12 @@ struct LaneColours {
 #endif
 
 // Walks every row of the polygon, listing its non-empty spans and handing full lists over; returns
-// how many are listed and not yet handed over.
-template <typename Colours>
+// how many are listed and not yet handed over. kMayFill: the polygon has more rows than a list
+// holds, so the list is checked for room at every row.
+template <bool kMayFill, typename Colours>
 int32_t walkRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& colours) {
-  SpanRow* spans = w.spans;
-  int32_t listed = 0;
+  SpanRow* const spans = w.spans;
+  SpanRow* next = spans;
   uint8_t* row = w.row;
   while (w.rowsLeft > 0) {
     if (left.rows == 0) left.advanceTo(w.y, w.v, w.count);
@@ -149,15 +150,15 @@ int32_t walkRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& colou
       int32_t xe = int32_t(rightX >> 16);
       // The row is written to the list either way and kept only when not empty: empty rows come
       // at the thin ends of a polygon, too irregularly for a branch to guess.
-      SpanRow& span = spans[listed];
+      SpanRow& span = *next;
       span.dest = reinterpret_cast<uint32_t*>(row) + xs;
       colours.write(span, xs, leftX, w.topX);
       span.count = xe - xs;
-      listed += xs < xe;
-      if (listed == kSpanListRows) {
-        w.list->count = listed;
+      next += xs < xe;
+      if (kMayFill && next == spans + kSpanListRows) {
+        w.list->count = kSpanListRows;
         w.drawSpans(*w.list);
-        listed = 0;
+        next = spans;
       }
       leftX += leftSlope;
       rightX += rightSlope;
@@ -167,7 +168,13 @@ int32_t walkRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& colou
     left.x = leftX;
     right.x = rightX;
   }
-  return listed;
+  return int32_t(next - spans);
+}
+
+template <typename Colours>
+int32_t walkAllRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& colours) {
+  return w.rowsLeft > kSpanListRows ? walkRows<true>(w, left, right, colours)
+                                    : walkRows<false>(w, left, right, colours);
 }
 
 }  // namespace
@@ -219,12 +226,12 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
   if (near && kernelLevel() >= KernelLevel::Sse2) {
     LaneColours colours{_mm_setr_epi32(0, edgeB, edgeG, edgeR), _mm_setr_epi32(0, dBdx, dGdx, dRdx),
                         _mm_setr_epi32(0, dBdy, dGdy, dRdy)};
-    listed = walkRows(walk, left, right, colours);
+    listed = walkAllRows(walk, left, right, colours);
   } else
 #endif
   {
     ScalarColours colours{edgeB, edgeG, edgeR, dBdx, dGdx, dRdx, dBdy, dGdy, dRdy, near};
-    listed = walkRows(walk, left, right, colours);
+    listed = walkAllRows(walk, left, right, colours);
   }
   if (listed > 0) {
     list.count = listed;
