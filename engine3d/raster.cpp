@@ -58,7 +58,6 @@ struct EdgeWalker {
   }
 };
 
-
 // What the row walk needs of the polygon besides its colours.
 struct RowWalk {
   const RasterVertex* v;

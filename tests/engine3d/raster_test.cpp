@@ -32,7 +32,9 @@ void recordSpans(const SpanList& list) {
 
 // Keeps every row of every list as it was handed over.
 std::vector<SpanRow> listedRows;
-void listRows(const SpanList& list) { listedRows.insert(listedRows.end(), list.rows, list.rows + list.count); }
+void listRows(const SpanList& list) {
+  listedRows.insert(listedRows.end(), list.rows, list.rows + list.count);
+}
 
 RasterVertex vertexAt(double x, double y) {
   RasterVertex v;
