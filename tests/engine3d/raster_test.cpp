@@ -163,14 +163,16 @@ TEST(Raster, EveryKernelLevelListsTheSameSpans) {
   std::mt19937 random(21);
   std::uniform_int_distribution<int32_t> anyInt(INT32_MIN, INT32_MAX);
   std::uniform_real_distribution<double> coordinate(0, 250);
-  static uint32_t recordTarget[16];
+  // Rows 10,240 pixels apart hold every polygon below; the spans are only listed, not drawn.
+  constexpr int32_t kTargetWidth = 10240;
+  static std::vector<uint32_t> target(size_t(kTargetWidth) * 272);
   const KernelLevel best = bestKernelLevel();
   int drawing = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     RasterPolygon polygon;
     // A convex polygon clockwise on screen: points on an ellipse at rising angles.
     const int n = 3 + trial % 6;
-    const double cx = coordinate(random), cy = coordinate(random) / 2 + 60;
+    const double cx = 130 + coordinate(random), cy = coordinate(random) / 2 + 70;
     const double radius = 1 + coordinate(random) / (trial % 3 == 0 ? 2 : 20);
     const double far = trial % 7 == 0 ? 9000 : 0;  // past 2^13 pixels: the other colour formula
     for (int i = 0; i < n; ++i) {
@@ -193,7 +195,7 @@ TEST(Raster, EveryKernelLevelListsTheSameSpans) {
       ASSERT_TRUE(forceKernelLevel(level));
       listedRows.clear();
       polygon.spanList = listRows;
-      rasterizePolygon(polygon, n, recordTarget, 4 * 16384);  // spans are listed, not drawn
+      rasterizePolygon(polygon, n, target.data(), 4 * kTargetWidth);
       byLevel[int(level)] = listedRows;
     }
     forceKernelLevel(best);
