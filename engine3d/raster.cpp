@@ -2,8 +2,14 @@
 #include "engine3d/raster.h"
 
 #include <cassert>
+#include <cstddef>
 
+#include "base/kernel_level.h"
 #include "engine3d/fixed_point.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 TopBottom findTopBottom(const RasterVertex* vertices, int count) {
   TopBottom found{0, 0};
@@ -52,6 +58,124 @@ struct EdgeWalker {
   }
 };
 
+// What the row walk needs of the polygon besides its colours.
+struct RowWalk {
+  const RasterVertex* v;
+  int count;
+  SpanListRoutine drawSpans;
+  SpanRow* spans;  // the rows list points at
+  SpanList* list;
+  uint8_t* row;
+  int32_t pitch;
+  int32_t y;
+  int32_t rowsLeft;
+  int32_t topX;
+};
+
+// The plain form: a span's start colour from the column's colour, one product per channel where
+// every x is near 0, else the product from the top vertex.
+struct ScalarColours {
+  int32_t edgeB, edgeG, edgeR;
+  int32_t dBdx, dGdx, dRdx;
+  int32_t dBdy, dGdy, dRdy;
+  bool near;
+
+  void write(SpanRow& span, int32_t xs, int64_t leftX, int32_t topX) const {
+    if (near) {
+      span.b = wrapAdd(edgeB, int32_t(uint32_t(dBdx) * uint32_t(xs)));
+      span.g = wrapAdd(edgeG, int32_t(uint32_t(dGdx) * uint32_t(xs)));
+      span.r = wrapAdd(edgeR, int32_t(uint32_t(dRdx) * uint32_t(xs)));
+    } else {
+      // From the top vertex to the centre of pixel xs.
+      int32_t dx = int32_t((leftX & ~int64_t(0xFFFF)) - topX + 0x8000);
+      span.b = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, dx)), 0x8000);
+      span.g = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, dx)), 0x8000);
+      span.r = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, dx)), 0x8000);
+    }
+  }
+  void step() {
+    edgeB = wrapAdd(edgeB, dBdy);
+    edgeG = wrapAdd(edgeG, dGdy);
+    edgeR = wrapAdd(edgeR, dRdy);
+  }
+};
+
+#if defined(__SSE2__)
+// The near case of the plain form with the three channels in lanes 1..3, laid out as a SpanRow's
+// count, b, g and r: one store writes all three colours. The low 32 bits of the unsigned products
+// are those of the plain form's wrapping products.
+static_assert(offsetof(SpanRow, b) == offsetof(SpanRow, count) + 4 &&
+                  offsetof(SpanRow, r) == offsetof(SpanRow, count) + 12,
+              "count, b, g, r follow each other");
+
+struct LaneColours {
+  __m128i edge, dx, dy;
+
+  void write(SpanRow& span, int32_t xs, int64_t, int32_t) const {
+    const __m128i x = _mm_set1_epi32(xs);
+    const __m128i even = _mm_mul_epu32(dx, x);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(dx, 32), x);
+    const __m128i products = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                                _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    // Lane 0 lands on count, which the caller stores after this.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&span.count), _mm_add_epi32(edge, products));
+  }
+  void step() { edge = _mm_add_epi32(edge, dy); }
+};
+#endif
+
+// Walks every row of the polygon, listing its non-empty spans and handing full lists over; returns
+// how many are listed and not yet handed over. kMayFill: the polygon has more rows than a list
+// holds, so the list is checked for room at every row.
+template <bool kMayFill, typename Colours>
+int32_t walkRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& colours) {
+  SpanRow* const spans = w.spans;
+  SpanRow* next = spans;
+  uint8_t* row = w.row;
+  while (w.rowsLeft > 0) {
+    if (left.rows == 0) left.advanceTo(w.y, w.v, w.count);
+    if (right.rows == 0) right.advanceTo(w.y, w.v, w.count);
+    // Rows up to the next vertex on either side walk both edges without looking at the list.
+    int32_t run = left.rows < right.rows ? left.rows : right.rows;
+    if (run > w.rowsLeft) run = w.rowsLeft;
+    left.rows -= run;
+    right.rows -= run;
+    w.rowsLeft -= run;
+    w.y += run * kFixedOne;
+    int64_t leftX = left.x, rightX = right.x;
+    const int64_t leftSlope = left.slope, rightSlope = right.slope;
+    for (; run > 0; --run) {
+      int32_t xs = int32_t(leftX >> 16);
+      int32_t xe = int32_t(rightX >> 16);
+      // The row is written to the list either way and kept only when not empty: empty rows come
+      // at the thin ends of a polygon, too irregularly for a branch to guess.
+      SpanRow& span = *next;
+      span.dest = reinterpret_cast<uint32_t*>(row) + xs;
+      colours.write(span, xs, leftX, w.topX);
+      span.count = xe - xs;
+      next += xs < xe;
+      if (kMayFill && next == spans + kSpanListRows) {
+        w.list->count = kSpanListRows;
+        w.drawSpans(*w.list);
+        next = spans;
+      }
+      leftX += leftSlope;
+      rightX += rightSlope;
+      colours.step();
+      row += w.pitch;
+    }
+    left.x = leftX;
+    right.x = rightX;
+  }
+  return int32_t(next - spans);
+}
+
+template <typename Colours>
+int32_t walkAllRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& colours) {
+  return w.rowsLeft > kSpanListRows ? walkRows<true>(w, left, right, colours)
+                                    : walkRows<false>(w, left, right, colours);
+}
+
 }  // namespace
 
 void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch) {
@@ -89,61 +213,27 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
 
   EdgeWalker left{tb.top, -1};
   EdgeWalker right{tb.top, +1};
-  const SpanListRoutine drawSpans = polygon.spanList;
-
   SpanRow spans[kSpanListRows];
   SpanList list;
   list.rows = spans;
   list.stepB = dBdx;
   list.stepG = dGdx;
   list.stepR = dRdx;
-  int32_t listed = 0;
-
-  while (rowsLeft > 0) {
-    if (left.rows == 0) left.advanceTo(y, v, count);
-    if (right.rows == 0) right.advanceTo(y, v, count);
-    // Rows up to the next vertex on either side walk both edges without looking at the list.
-    int32_t run = left.rows < right.rows ? left.rows : right.rows;
-    if (run > rowsLeft) run = rowsLeft;
-    left.rows -= run;
-    right.rows -= run;
-    rowsLeft -= run;
-    y += run * kFixedOne;
-    for (; run > 0; --run) {
-      int32_t xs = int32_t(left.x >> 16);
-      int32_t xe = int32_t(right.x >> 16);
-      // The row is written to the list either way and kept only when not empty: empty rows come
-      // at the thin ends of a polygon, too irregularly for a branch to guess.
-      SpanRow& span = spans[listed];
-      span.dest = reinterpret_cast<uint32_t*>(row) + xs;
-      span.count = xe - xs;
-      if (near) {
-        span.b = wrapAdd(edgeB, int32_t(uint32_t(dBdx) * uint32_t(xs)));
-        span.g = wrapAdd(edgeG, int32_t(uint32_t(dGdx) * uint32_t(xs)));
-        span.r = wrapAdd(edgeR, int32_t(uint32_t(dRdx) * uint32_t(xs)));
-      } else {
-        // From the top vertex to the centre of pixel xs.
-        int32_t dx = int32_t((left.x & ~int64_t(0xFFFF)) - top.x + 0x8000);
-        span.b = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, dx)), 0x8000);
-        span.g = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, dx)), 0x8000);
-        span.r = wrapAdd(wrapAdd(edgeR, fixedMul(dRdx, dx)), 0x8000);
-      }
-      listed += xs < xe;
-      if (listed == kSpanListRows) {
-        list.count = listed;
-        drawSpans(list);
-        listed = 0;
-      }
-      left.x += left.slope;
-      right.x += right.slope;
-      edgeB = wrapAdd(edgeB, dBdy);
-      edgeG = wrapAdd(edgeG, dGdy);
-      edgeR = wrapAdd(edgeR, dRdy);
-      row += pitch;
-    }
+  RowWalk walk{v, count, polygon.spanList, spans, &list, row, pitch, y, rowsLeft, top.x};
+  int32_t listed;
+#if defined(__SSE2__)
+  if (near && kernelLevel() >= KernelLevel::Sse2) {
+    LaneColours colours{_mm_setr_epi32(0, edgeB, edgeG, edgeR), _mm_setr_epi32(0, dBdx, dGdx, dRdx),
+                        _mm_setr_epi32(0, dBdy, dGdy, dRdy)};
+    listed = walkAllRows(walk, left, right, colours);
+  } else
+#endif
+  {
+    ScalarColours colours{edgeB, edgeG, edgeR, dBdx, dGdx, dRdx, dBdy, dGdy, dRdy, near};
+    listed = walkAllRows(walk, left, right, colours);
   }
   if (listed > 0) {
     list.count = listed;
-    drawSpans(list);
+    polygon.spanList(list);
   }
 }

@@ -1,4 +1,4 @@
-// Block fill of the cloud floor and sky: the plain form and its SSE2 twin.
+// Block fill of the cloud floor and sky: the plain form, its SSE2 twin, and the choice by level.
 #include "scenes/floor_fill.h"
 
 #include "base/kernel_level.h"
@@ -173,6 +173,15 @@ namespace {
 
 template <bool kSky>
 void fillBlockAtLevel(uint32_t* pixels, int width) {
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (kernelLevel() >= KernelLevel::Avx2) {
+    if (kSky)
+      fillSkyBlockAvx2(pixels, width);
+    else
+      fillFloorBlockAvx2(pixels, width);
+    return;
+  }
+#endif
 #if defined(__SSE2__)
   if (kernelLevel() >= KernelLevel::Sse2) {
     fillBlockSse2<kSky>(pixels, width);

@@ -31,3 +31,8 @@ void fillSkyBlockScalar(uint32_t* pixels, int width);
 void fillFloorBlockSse2(uint32_t* pixels, int width);
 void fillSkyBlockSse2(uint32_t* pixels, int width);
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+// Only to be called where the processor has AVX2.
+void fillFloorBlockAvx2(uint32_t* pixels, int width);
+void fillSkyBlockAvx2(uint32_t* pixels, int width);
+#endif

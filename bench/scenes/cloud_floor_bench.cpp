@@ -1,6 +1,7 @@
-// Per-frame cost of the cloud floor scene and of its block fill, plain and SSE2.
+// Per-frame cost of the cloud floor scene and of its block fill, plain, SSE2 and AVX2.
 #include <benchmark/benchmark.h>
 
+#include "base/kernel_level.h"
 #include "bench/scenes/set_up.h"
 #include "scenes/cloud_floor.h"
 #include "scenes/floor_fill.h"
@@ -38,6 +39,16 @@ BENCHMARK_CAPTURE(floorBlockFill, scalar, fillFloorBlockScalar, fillSkyBlockScal
 #if defined(__SSE2__)
 BENCHMARK_CAPTURE(floorBlockFill, sse2, fillFloorBlockSse2, fillSkyBlockSse2)
     ->Unit(benchmark::kMicrosecond);
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+void floorBlockFillAvx2(benchmark::State& state) {
+  if (bestKernelLevel() < KernelLevel::Avx2) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  floorBlockFill(state, fillFloorBlockAvx2, fillSkyBlockAvx2);
+}
+BENCHMARK(floorBlockFillAvx2)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace

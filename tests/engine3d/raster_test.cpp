@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <random>
 #include <vector>
+
+#include "base/kernel_level.h"
 
 namespace {
 
@@ -23,6 +28,12 @@ void recordSpans(const SpanList& list) {
     int64_t offset = span.dest - recordBase;
     recorded.push_back({int(offset / 64), int(offset % 64), span.count, span.r});
   }
+}
+
+// Keeps every row of every list as it was handed over.
+std::vector<SpanRow> listedRows;
+void listRows(const SpanList& list) {
+  listedRows.insert(listedRows.end(), list.rows, list.rows + list.count);
 }
 
 RasterVertex vertexAt(double x, double y) {
@@ -144,4 +155,60 @@ TEST(Raster, ColourPlaneReferredToTheTopVertex) {
       EXPECT_EQ(target[y * 16 + x], expected) << x << "," << y;
     }
   }
+}
+
+// Random triangles and clipped-looking polygons, some far outside the 2^13-pixel band, some with
+// wrapping colour planes, rasterized at every kernel level: the same spans, colours included.
+TEST(Raster, EveryKernelLevelListsTheSameSpans) {
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int32_t> anyInt(INT32_MIN, INT32_MAX);
+  std::uniform_real_distribution<double> coordinate(0, 250);
+  // Rows 10,240 pixels apart hold every polygon below; the spans are only listed, not drawn.
+  constexpr int32_t kTargetWidth = 10240;
+  static std::vector<uint32_t> target(size_t(kTargetWidth) * 272);
+  const KernelLevel best = bestKernelLevel();
+  int drawing = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    RasterPolygon polygon;
+    // A convex polygon clockwise on screen: points on an ellipse at rising angles.
+    const int n = 3 + trial % 6;
+    const double cx = 130 + coordinate(random), cy = coordinate(random) / 2 + 70;
+    const double radius = 1 + coordinate(random) / (trial % 3 == 0 ? 2 : 20);
+    const double far = trial % 7 == 0 ? 9000 : 0;  // past 2^13 pixels: the other colour formula
+    for (int i = 0; i < n; ++i) {
+      const double angle = 6.283185307179586 * (i + coordinate(random) / 500) / n;
+      polygon.vertices[i].x = int32_t((cx + far + radius * std::cos(angle)) * 65536);
+      polygon.vertices[i].y = int32_t((cy + radius * 0.5 * std::sin(angle)) * 65536);
+      polygon.vertices[i].b = anyInt(random);
+      polygon.vertices[i].g = anyInt(random);
+      polygon.vertices[i].r = anyInt(random);
+    }
+    polygon.dBdx = anyInt(random);
+    polygon.dGdx = anyInt(random) >> (trial % 16);
+    polygon.dRdx = anyInt(random);
+    polygon.dBdy = anyInt(random) >> (trial % 16);
+    polygon.dGdy = anyInt(random);
+    polygon.dRdy = anyInt(random);
+    std::vector<SpanRow> byLevel[3];
+    for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Avx2}) {
+      if (level > best) continue;
+      ASSERT_TRUE(forceKernelLevel(level));
+      listedRows.clear();
+      polygon.spanList = listRows;
+      rasterizePolygon(polygon, n, target.data(), 4 * kTargetWidth);
+      byLevel[int(level)] = listedRows;
+    }
+    forceKernelLevel(best);
+    drawing += !byLevel[0].empty();
+    for (int level = 1; level <= int(best); ++level) {
+      ASSERT_EQ(byLevel[level].size(), byLevel[0].size()) << trial;
+      for (size_t i = 0; i < byLevel[0].size(); ++i) {
+        const SpanRow &a = byLevel[0][i], &b = byLevel[level][i];
+        ASSERT_TRUE(a.dest == b.dest && a.count == b.count && a.b == b.b && a.g == b.g &&
+                    a.r == b.r)
+            << "trial " << trial << " level " << level << " row " << i;
+      }
+    }
+  }
+  EXPECT_GT(drawing, 2500);  // only a few slivers between pixel centres draw nothing
 }

@@ -1,6 +1,7 @@
-// Cloud floor block fill: the fog formulas at their ends, wrapping, the SSE2 twin.
+// Cloud floor block fill: the fog formulas at their ends, wrapping, the SIMD twins.
 #include "scenes/floor_fill.h"
 
+#include "base/kernel_level.h"
 #include "scenes/clouds.h"
 
 #include <gtest/gtest.h>
@@ -99,10 +100,25 @@ TEST_F(FloorFill, InterpolatesAcrossAndDownTheBlock) {
 }
 
 #if defined(__SSE2__)
-TEST_F(FloorFill, Sse2MatchesThePlainFormBitForBit) {
+// Every SIMD form against the plain one on random edges: the pixels and the edge state left behind.
+TEST_F(FloorFill, SimdFormsMatchThePlainFormBitForBit) {
+  struct Form {
+    const char* name;
+    Fill floor, sky;
+    KernelLevel needs;
+  };
+  const Form forms[] = {
+      {"sse2", fillFloorBlockSse2, fillSkyBlockSse2, KernelLevel::Sse2},
+#if defined(__x86_64__)
+      {"avx2", fillFloorBlockAvx2, fillSkyBlockAvx2, KernelLevel::Avx2},
+#endif
+  };
   std::mt19937 rng(99);
   for (int n = 0; n < kCloudTextureSize * kCloudTextureSize; ++n)
     cloudTexture[n] = static_cast<uint8_t>(rng());
+  // The sky's colours random too (the fixture builds the real ones again for the next test), so
+  // every channel of the sky formula is exercised.
+  for (uint32_t& colour : skyPalette) colour = rng() & 0x00FFFFFF;
   std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
   std::uniform_int_distribution<int32_t> shade(-16, 255 << 16);
   std::uniform_int_distribution<int32_t> shadeStep(-(256 << 12), 256 << 12);
@@ -115,13 +131,16 @@ TEST_F(FloorFill, Sse2MatchesThePlainFormBitForBit) {
     e.shadeLeftStep = shadeStep(rng), e.shadeRightStep = shadeStep(rng);
     if (trial % 4 == 0) e.shadeLeftStep = e.shadeRightStep = 0;
     for (bool sky : {false, true}) {
-      BlockEdges plainAfter{}, simdAfter{};
+      BlockEdges plainAfter{};
       const std::vector<uint32_t> plain =
           fillOnce(sky ? fillSkyBlockScalar : fillFloorBlockScalar, e, &plainAfter);
-      const std::vector<uint32_t> simd =
-          fillOnce(sky ? fillSkyBlockSse2 : fillFloorBlockSse2, e, &simdAfter);
-      ASSERT_EQ(plain, simd) << "trial " << trial << (sky ? " sky" : " floor");
-      ASSERT_EQ(std::memcmp(&plainAfter, &simdAfter, sizeof plainAfter), 0);
+      for (const Form& form : forms) {
+        if (form.needs > bestKernelLevel()) continue;
+        BlockEdges simdAfter{};
+        const std::vector<uint32_t> simd = fillOnce(sky ? form.sky : form.floor, e, &simdAfter);
+        ASSERT_EQ(plain, simd) << form.name << " trial " << trial << (sky ? " sky" : " floor");
+        ASSERT_EQ(std::memcmp(&plainAfter, &simdAfter, sizeof plainAfter), 0) << form.name;
+      }
     }
   }
 }
