@@ -9,6 +9,7 @@
 
 #include "capture/options.h"
 #include "capture/output_file.h"
+#include "capture/yuv.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -30,13 +31,17 @@ struct VideoEncoder {
   int width = 0;   // of the screen; the file's frames are width * scale by height * scale
   int height = 0;
   int scale = 1;
+  // Rows outside [changingFirst, changingEnd) of the screen are those of the first frame: the
+  // H.264 picture keeps them as the first frame converted them.
+  int changingFirst = 0;
+  int changingEnd = 0;
+  ScaledYuv420 converter;
   AVFormatContext* format = nullptr;
   AVCodecContext* videoCodec = nullptr;
   AVCodecContext* audioCodec = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
   AVFrame* picture = nullptr;   // in the video encoder's pixel format
-  AVFrame* upscaled = nullptr;  // 0x00RRGGBB at the file's size, when H.264 needs scale > 1
   AVFrame* sound = nullptr;     // one audio encoder frame, filled a chunk at a time
   int soundFill = 0;            // samples already in sound
   AVPacket* videoPacket = nullptr;  // the picture and the sound may be encoded on two threads
@@ -53,6 +58,10 @@ struct VideoEncoder {
 // constructed. path is a file path, never a URL: FFmpeg opens nothing itself.
 bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps, int width,
                  int height, int scale, char* error, int errorSize);
+
+// Declares that only rows [first, end) of the screens after the first one can differ from it;
+// before the first frame. Ignored unless first * scale and end * scale are even.
+void encoderSetChangingRows(VideoEncoder* writer, int first, int end);
 
 // Encodes one width x height 0x00RRGGBB screen (pitch in bytes). Failures are remembered in
 // writer->failed and writer->error and end nothing by themselves.

@@ -84,6 +84,9 @@ struct VideoWriterState {
   VideoEncoder encoder;
   int width = 0;
   int height = 0;
+  int changingFirst = 0;
+  int changingEnd = 0;
+  int64_t screensCopied = 0;
   Queue screenQueue;
   Queue soundQueue;
   uint32_t* screens[kScreenSlots] = {};
@@ -133,6 +136,7 @@ bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, i
   VideoWriterState* s = writer->state;
   s->width = width;
   s->height = height;
+  s->changingEnd = height;
   if (!encoderOpen(&s->encoder, path, kind, fps, width, height, scale, error, errorSize)) {
     destroy(writer);
     return false;
@@ -154,11 +158,21 @@ bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, i
   return true;
 }
 
+void videoSetChangingRows(VideoWriter* writer, int first, int end) {
+  VideoWriterState* s = writer->state;
+  encoderSetChangingRows(&s->encoder, first, end);
+  s->changingFirst = s->encoder.changingFirst;
+  s->changingEnd = s->encoder.changingEnd;
+}
+
 void videoWriteFrame(VideoWriter* writer, const uint32_t* pixels, int pitch) {
   VideoWriterState* s = writer->state;
   if (failed(s)) return;
   uint32_t* screen = s->screens[claimSlot(&s->screenQueue)];
-  for (int y = 0; y < s->height; ++y) {
+  // Each slot gets the still rows once, with its first screen.
+  bool whole = s->screensCopied++ < kScreenSlots;
+  int first = whole ? 0 : s->changingFirst, end = whole ? s->height : s->changingEnd;
+  for (int y = first; y < end; ++y) {
     std::memcpy(screen + static_cast<size_t>(y) * s->width,
                 reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(pitch) * y,
                 static_cast<size_t>(s->width) * 4);

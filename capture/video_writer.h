@@ -18,6 +18,11 @@ struct VideoWriter {
 bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, int width, int height,
                int scale, char* error, int errorSize);
 
+// Declares that only rows [first, end) of the screens can differ from the first screen's (the
+// letterbox bars never change), so that the rest is copied and converted only at the start.
+// Before the first frame.
+void videoSetChangingRows(VideoWriter* writer, int first, int end);
+
 // Copies one width x height 0x00RRGGBB screen (pitch in bytes) into the queue; waits while the
 // queue is full.
 void videoWriteFrame(VideoWriter* writer, const uint32_t* pixels, int pitch);
