@@ -405,6 +405,11 @@ void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch) 
       }
     }
   }
+  encoderWritePicture(writer, picture);
+}
+
+void encoderWritePicture(VideoEncoder* writer, AVFrame* picture) {
+  if (writer->failed) return;
   picture->pts = writer->framesWritten++;
   encode(writer, writer->videoCodec, writer->videoStream, picture, writer->videoPacket);
 }

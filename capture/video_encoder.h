@@ -67,6 +67,10 @@ void encoderSetChangingRows(VideoEncoder* writer, int first, int end);
 // writer->failed and writer->error and end nothing by themselves.
 void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch);
 
+// Encodes a picture already in the video encoder's pixel format at the file's size, as
+// encoderWriteFrame does after converting the screen.
+void encoderWritePicture(VideoEncoder* writer, AVFrame* picture);
+
 // Encodes frames interleaved left/right 16-bit sample pairs at 44.1 kHz. May run on another thread
 // than encoderWriteFrame, never on two at once.
 void encoderWriteAudio(VideoEncoder* writer, const int16_t* interleaved, int frames);
