@@ -147,18 +147,6 @@ bool openVideoStream(VideoEncoder* writer, int fps) {
   writer->videoStream->time_base = c->time_base;
   writer->videoStream->avg_frame_rate = c->framerate;
 
-  writer->picture = av_frame_alloc();
-  if (!writer->picture) {
-    setMessage(writer, "out of memory");
-    return false;
-  }
-  writer->picture->format = c->pix_fmt;
-  writer->picture->width = c->width;
-  writer->picture->height = c->height;
-  if ((result = av_frame_get_buffer(writer->picture, 0)) < 0) {
-    setError(writer, "picture buffer", result);
-    return false;
-  }
   if (h264) scaledYuv420Init(&writer->converter, writer->width, writer->scale);
   return true;
 }
@@ -309,7 +297,6 @@ void freeAll(VideoEncoder* writer) {
   }
   avcodec_free_context(&writer->videoCodec);
   avcodec_free_context(&writer->audioCodec);
-  av_frame_free(&writer->picture);
   av_frame_free(&writer->sound);
   av_packet_free(&writer->videoPacket);
   av_packet_free(&writer->audioPacket);
@@ -380,32 +367,41 @@ void encoderSetChangingRows(VideoEncoder* writer, int first, int end) {
   writer->changingEnd = end;
 }
 
-void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch) {
-  if (writer->failed) return;
-  AVFrame* picture = writer->picture;
+AVFrame* encoderNewPicture(VideoEncoder* writer) {
+  AVFrame* picture = av_frame_alloc();
+  if (!picture) return nullptr;
+  picture->format = writer->videoCodec->pix_fmt;
+  picture->width = writer->videoCodec->width;
+  picture->height = writer->videoCodec->height;
+  if (av_frame_get_buffer(picture, 0) < 0) av_frame_free(&picture);
+  return picture;
+}
+
+bool encoderConvertScreen(VideoEncoder* writer, const uint32_t* pixels, int pitch, AVFrame* picture,
+                          bool whole) {
+  // A picture the encoder still holds is copied first, its kept rows with it.
   int result = av_frame_make_writable(picture);
   if (result < 0) {
     setError(writer, "picture buffer", result);
-    return;
+    return false;
   }
+  int first = whole ? 0 : writer->changingFirst, end = whole ? writer->height : writer->changingEnd;
   if (writer->kind == VideoKind::Mp4) {
-    bool first = writer->framesWritten == 0;
     AVFrame* p = picture;
-    convertScaledToYuv420(&writer->converter, pixels, pitch, first ? 0 : writer->changingFirst,
-                          first ? writer->height : writer->changingEnd, p->data[0], p->linesize[0],
+    convertScaledToYuv420(&writer->converter, pixels, pitch, first, end, p->data[0], p->linesize[0],
                           p->data[1], p->linesize[1], p->data[2], p->linesize[2]);
-  } else {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
-    for (int y = 0; y < writer->height; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<ptrdiff_t>(pitch) * y);
-      for (int s = 0; s < writer->scale; ++s) {
-        uint8_t* out = picture->data[0] +
-                       static_cast<ptrdiff_t>(picture->linesize[0]) * (y * writer->scale + s);
-        upscaleRow(row, writer->width, writer->scale, reinterpret_cast<uint32_t*>(out));
-      }
+    return true;
+  }
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
+  for (int y = first; y < end; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<ptrdiff_t>(pitch) * y);
+    for (int s = 0; s < writer->scale; ++s) {
+      uint8_t* out = picture->data[0] +
+                     static_cast<ptrdiff_t>(picture->linesize[0]) * (y * writer->scale + s);
+      upscaleRow(row, writer->width, writer->scale, reinterpret_cast<uint32_t*>(out));
     }
   }
-  encoderWritePicture(writer, picture);
+  return true;
 }
 
 void encoderWritePicture(VideoEncoder* writer, AVFrame* picture) {

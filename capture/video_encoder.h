@@ -41,7 +41,6 @@ struct VideoEncoder {
   AVCodecContext* audioCodec = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
-  AVFrame* picture = nullptr;   // in the video encoder's pixel format
   AVFrame* sound = nullptr;     // one audio encoder frame, filled a chunk at a time
   int soundFill = 0;            // samples already in sound
   AVPacket* videoPacket = nullptr;  // the picture and the sound may be encoded on two threads
@@ -63,16 +62,23 @@ bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps
 // before the first frame. Ignored unless first * scale and end * scale are even.
 void encoderSetChangingRows(VideoEncoder* writer, int first, int end);
 
-// Encodes one width x height 0x00RRGGBB screen (pitch in bytes). Failures are remembered in
-// writer->failed and writer->error and end nothing by themselves.
-void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch);
+// A picture in the video encoder's pixel format at the file's size; null when out of memory.
+AVFrame* encoderNewPicture(VideoEncoder* writer);
 
-// Encodes a picture already in the video encoder's pixel format at the file's size, as
-// encoderWriteFrame does after converting the screen.
+// Puts one width x height 0x00RRGGBB screen (pitch in bytes) into picture: converted to Y'CbCr for
+// H.264, widened for FFV1. Unless whole, only the changing rows are put; the others stay as the
+// picture's last screen left them. Not on two threads at once. False (and writer->failed) when the
+// picture cannot be written.
+bool encoderConvertScreen(VideoEncoder* writer, const uint32_t* pixels, int pitch, AVFrame* picture,
+                          bool whole);
+
+// Encodes a picture from encoderConvertScreen (or any picture in the video encoder's pixel format
+// at the file's size). Failures are remembered in writer->failed and writer->error and end nothing
+// by themselves.
 void encoderWritePicture(VideoEncoder* writer, AVFrame* picture);
 
 // Encodes frames interleaved left/right 16-bit sample pairs at 44.1 kHz. May run on another thread
-// than encoderWriteFrame, never on two at once.
+// than encoderWritePicture, never on two at once.
 void encoderWriteAudio(VideoEncoder* writer, const int16_t* interleaved, int frames);
 
 // With no other call running: flushes both encoders, writes the trailer and closes the file, still
