@@ -106,7 +106,7 @@ void expectSamePlanes(const Planes& a, const Planes& b, const std::string& what)
 TEST(Yuv, ConvertingAtScreenSizeGivesTheEnlargedScreensBytes) {
   std::mt19937 random(11);
   for (int trial = 0; trial < 300; ++trial) {
-    int scale = 1 + trial % 3;
+    int scale = 1 + trial % 8;  // every scale the tool takes
     // The enlarged screen has even sides, and so do the rows converted again.
     int step = scale % 2 == 0 ? 1 : 2;
     int width = step * static_cast<int>(random() % 41 + 1);
