@@ -29,6 +29,10 @@ namespace {
 // it wrote and exits with 128 + the signal's number, as a shell reports a process it killed.
 volatile std::sig_atomic_t interruptRequested = 0;
 
+// The frame loop presents the picture centred on the screen; the bars above and below stay as the
+// display was opened, black.
+constexpr int kPictureTop = (kScreenHeight - kPictureHeight) / 2;
+
 constexpr int kInterruptSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 
 void onInterrupt(int signal) {
@@ -187,6 +191,7 @@ bool openOutputs(Capture* c) {
   if (o.videoPath && !c->failed) {
     c->video = videoOpen(&c->videoWriter, o.videoPath, o.videoKind, o.fps, kScreenWidth,
                          kScreenHeight, o.scale, error, sizeof error);
+    if (c->video) videoSetChangingRows(&c->videoWriter, kPictureTop, kPictureTop + kPictureHeight);
     if (!c->video) fail(c, error);
   }
   return !c->failed;

@@ -147,33 +147,7 @@ bool openVideoStream(VideoEncoder* writer, int fps) {
   writer->videoStream->time_base = c->time_base;
   writer->videoStream->avg_frame_rate = c->framerate;
 
-  writer->picture = av_frame_alloc();
-  if (!writer->picture) {
-    setMessage(writer, "out of memory");
-    return false;
-  }
-  writer->picture->format = c->pix_fmt;
-  writer->picture->width = c->width;
-  writer->picture->height = c->height;
-  if ((result = av_frame_get_buffer(writer->picture, 0)) < 0) {
-    setError(writer, "picture buffer", result);
-    return false;
-  }
-  if (!h264) return true;
-  if (writer->scale > 1) {
-    writer->upscaled = av_frame_alloc();
-    if (!writer->upscaled) {
-      setMessage(writer, "out of memory");
-      return false;
-    }
-    writer->upscaled->format = AV_PIX_FMT_0RGB32;
-    writer->upscaled->width = c->width;
-    writer->upscaled->height = c->height;
-    if ((result = av_frame_get_buffer(writer->upscaled, 0)) < 0) {
-      setError(writer, "picture buffer", result);
-      return false;
-    }
-  }
+  if (h264) scaledYuv420Init(&writer->converter, writer->width, writer->scale);
   return true;
 }
 
@@ -323,8 +297,6 @@ void freeAll(VideoEncoder* writer) {
   }
   avcodec_free_context(&writer->videoCodec);
   avcodec_free_context(&writer->audioCodec);
-  av_frame_free(&writer->picture);
-  av_frame_free(&writer->upscaled);
   av_frame_free(&writer->sound);
   av_packet_free(&writer->videoPacket);
   av_packet_free(&writer->audioPacket);
@@ -338,6 +310,7 @@ bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps
   writer->width = width;
   writer->height = height;
   writer->scale = scale;
+  writer->changingEnd = height;
   if (kind == VideoKind::None) {
     formatPathMessage(error, static_cast<size_t>(errorSize), "--video", path,
                       "unknown extension (use .mp4 or .mkv)");
@@ -385,36 +358,54 @@ bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps
   return true;
 }
 
-void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch) {
-  if (writer->failed) return;
-  AVFrame* picture = writer->picture;
+void encoderSetChangingRows(VideoEncoder* writer, int first, int end) {
+  if (first < 0 || end > writer->height || first > end || first * writer->scale % 2 != 0 ||
+      end * writer->scale % 2 != 0) {
+    return;
+  }
+  writer->changingFirst = first;
+  writer->changingEnd = end;
+}
+
+AVFrame* encoderNewPicture(VideoEncoder* writer) {
+  AVFrame* picture = av_frame_alloc();
+  if (!picture) return nullptr;
+  picture->format = writer->videoCodec->pix_fmt;
+  picture->width = writer->videoCodec->width;
+  picture->height = writer->videoCodec->height;
+  if (av_frame_get_buffer(picture, 0) < 0) av_frame_free(&picture);
+  return picture;
+}
+
+bool encoderConvertScreen(VideoEncoder* writer, const uint32_t* pixels, int pitch, AVFrame* picture,
+                          bool whole) {
+  // A picture the encoder still holds is copied first, its kept rows with it.
   int result = av_frame_make_writable(picture);
   if (result < 0) {
     setError(writer, "picture buffer", result);
-    return;
+    return false;
   }
-  bool h264 = writer->kind == VideoKind::Mp4;
+  int first = whole ? 0 : writer->changingFirst, end = whole ? writer->height : writer->changingEnd;
+  if (writer->kind == VideoKind::Mp4) {
+    AVFrame* p = picture;
+    convertScaledToYuv420(&writer->converter, pixels, pitch, first, end, p->data[0], p->linesize[0],
+                          p->data[1], p->linesize[1], p->data[2], p->linesize[2]);
+    return true;
+  }
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
-  // Where the 0x00RRGGBB picture at the file's size lives: the screen itself when nothing is scaled.
-  const uint8_t* source = bytes;
-  int sourcePitch = pitch;
-  AVFrame* target = h264 ? writer->upscaled : picture;
-  if (writer->scale > 1 || !h264) {
-    for (int y = 0; y < writer->height; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<ptrdiff_t>(pitch) * y);
-      for (int s = 0; s < writer->scale; ++s) {
-        uint8_t* out = target->data[0] + static_cast<ptrdiff_t>(target->linesize[0]) * (y * writer->scale + s);
-        upscaleRow(row, writer->width, writer->scale, reinterpret_cast<uint32_t*>(out));
-      }
+  for (int y = first; y < end; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<ptrdiff_t>(pitch) * y);
+    for (int s = 0; s < writer->scale; ++s) {
+      uint8_t* out = picture->data[0] +
+                     static_cast<ptrdiff_t>(picture->linesize[0]) * (y * writer->scale + s);
+      upscaleRow(row, writer->width, writer->scale, reinterpret_cast<uint32_t*>(out));
     }
-    source = target->data[0];
-    sourcePitch = target->linesize[0];
   }
-  if (h264) {
-    convertToYuv420(reinterpret_cast<const uint32_t*>(source), sourcePitch, picture->width,
-                    picture->height, picture->data[0], picture->linesize[0], picture->data[1],
-                    picture->linesize[1], picture->data[2], picture->linesize[2]);
-  }
+  return true;
+}
+
+void encoderWritePicture(VideoEncoder* writer, AVFrame* picture) {
+  if (writer->failed) return;
   picture->pts = writer->framesWritten++;
   encode(writer, writer->videoCodec, writer->videoStream, picture, writer->videoPacket);
 }

@@ -9,6 +9,7 @@
 
 #include "capture/options.h"
 #include "capture/output_file.h"
+#include "capture/yuv.h"
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -30,13 +31,16 @@ struct VideoEncoder {
   int width = 0;   // of the screen; the file's frames are width * scale by height * scale
   int height = 0;
   int scale = 1;
+  // Rows outside [changingFirst, changingEnd) of the screen are those of the first frame: the
+  // H.264 picture keeps them as the first frame converted them.
+  int changingFirst = 0;
+  int changingEnd = 0;
+  ScaledYuv420 converter;
   AVFormatContext* format = nullptr;
   AVCodecContext* videoCodec = nullptr;
   AVCodecContext* audioCodec = nullptr;
   AVStream* videoStream = nullptr;
   AVStream* audioStream = nullptr;
-  AVFrame* picture = nullptr;   // in the video encoder's pixel format
-  AVFrame* upscaled = nullptr;  // 0x00RRGGBB at the file's size, when H.264 needs scale > 1
   AVFrame* sound = nullptr;     // one audio encoder frame, filled a chunk at a time
   int soundFill = 0;            // samples already in sound
   AVPacket* videoPacket = nullptr;  // the picture and the sound may be encoded on two threads
@@ -54,12 +58,27 @@ struct VideoEncoder {
 bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps, int width,
                  int height, int scale, char* error, int errorSize);
 
-// Encodes one width x height 0x00RRGGBB screen (pitch in bytes). Failures are remembered in
-// writer->failed and writer->error and end nothing by themselves.
-void encoderWriteFrame(VideoEncoder* writer, const uint32_t* pixels, int pitch);
+// Declares that only rows [first, end) of the screens after the first one can differ from it;
+// before the first frame. Ignored unless first * scale and end * scale are even.
+void encoderSetChangingRows(VideoEncoder* writer, int first, int end);
+
+// A picture in the video encoder's pixel format at the file's size; null when out of memory.
+AVFrame* encoderNewPicture(VideoEncoder* writer);
+
+// Puts one width x height 0x00RRGGBB screen (pitch in bytes) into picture: converted to Y'CbCr for
+// H.264, widened for FFV1. Unless whole, only the changing rows are put; the others stay as the
+// picture's last screen left them. Not on two threads at once. False (and writer->failed) when the
+// picture cannot be written.
+bool encoderConvertScreen(VideoEncoder* writer, const uint32_t* pixels, int pitch, AVFrame* picture,
+                          bool whole);
+
+// Encodes a picture from encoderConvertScreen (or any picture in the video encoder's pixel format
+// at the file's size). Failures are remembered in writer->failed and writer->error and end nothing
+// by themselves.
+void encoderWritePicture(VideoEncoder* writer, AVFrame* picture);
 
 // Encodes frames interleaved left/right 16-bit sample pairs at 44.1 kHz. May run on another thread
-// than encoderWriteFrame, never on two at once.
+// than encoderWritePicture, never on two at once.
 void encoderWriteAudio(VideoEncoder* writer, const int16_t* interleaved, int frames);
 
 // With no other call running: flushes both encoders, writes the trailer and closes the file, still

@@ -2,6 +2,10 @@
 // and drained by two encoding threads, one for the picture and one for the sound.
 #include "capture/video_writer.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <pthread.h>
 
 #include <condition_variable>
@@ -82,11 +86,11 @@ struct SoundSlot {
 
 struct VideoWriterState {
   VideoEncoder encoder;
-  int width = 0;
-  int height = 0;
+  int64_t screensPut = 0;
   Queue screenQueue;
   Queue soundQueue;
-  uint32_t* screens[kScreenSlots] = {};
+  // Screens go into the slots already converted: the encoding thread hands them on as they are.
+  AVFrame* pictures[kScreenSlots] = {};
   SoundSlot sound[kSoundSlots];
 };
 
@@ -95,7 +99,7 @@ namespace {
 void* encodeScreens(void* argument) {
   auto* s = static_cast<VideoWriterState*>(argument);
   for (int slot; (slot = takeSlot(&s->screenQueue)) >= 0;) {
-    encoderWriteFrame(&s->encoder, s->screens[slot], s->width * 4);
+    encoderWritePicture(&s->encoder, s->pictures[slot]);
     releaseSlot(&s->screenQueue);
   }
   return nullptr;
@@ -118,7 +122,7 @@ bool startQueue(Queue* q, int slots, void* (*consume)(void*), VideoWriterState* 
 
 void destroy(VideoWriter* writer) {
   VideoWriterState* s = writer->state;
-  for (uint32_t* screen : s->screens) std::free(screen);
+  for (AVFrame*& picture : s->pictures) av_frame_free(&picture);
   delete s;
   writer->state = nullptr;
 }
@@ -131,15 +135,13 @@ bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, i
                int scale, char* error, int errorSize) {
   writer->state = new VideoWriterState;
   VideoWriterState* s = writer->state;
-  s->width = width;
-  s->height = height;
   if (!encoderOpen(&s->encoder, path, kind, fps, width, height, scale, error, errorSize)) {
     destroy(writer);
     return false;
   }
-  for (uint32_t*& screen : s->screens) {
-    screen = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(width) * height * 4));
-    if (!screen) {
+  for (AVFrame*& picture : s->pictures) {
+    picture = encoderNewPicture(&s->encoder);
+    if (!picture) {
       formatMessage(error, static_cast<size_t>(errorSize), "out of memory for the video queue");
       videoAbort(writer);
       return false;
@@ -154,15 +156,17 @@ bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, i
   return true;
 }
 
+void videoSetChangingRows(VideoWriter* writer, int first, int end) {
+  encoderSetChangingRows(&writer->state->encoder, first, end);
+}
+
 void videoWriteFrame(VideoWriter* writer, const uint32_t* pixels, int pitch) {
   VideoWriterState* s = writer->state;
   if (failed(s)) return;
-  uint32_t* screen = s->screens[claimSlot(&s->screenQueue)];
-  for (int y = 0; y < s->height; ++y) {
-    std::memcpy(screen + static_cast<size_t>(y) * s->width,
-                reinterpret_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(pitch) * y,
-                static_cast<size_t>(s->width) * 4);
-  }
+  AVFrame* picture = s->pictures[claimSlot(&s->screenQueue)];
+  // Each slot gets the still rows once, with its first screen.
+  bool whole = s->screensPut++ < kScreenSlots;
+  if (!encoderConvertScreen(&s->encoder, pixels, pitch, picture, whole)) return;
   publishSlot(&s->screenQueue);
 }
 

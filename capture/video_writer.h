@@ -18,8 +18,13 @@ struct VideoWriter {
 bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, int width, int height,
                int scale, char* error, int errorSize);
 
-// Copies one width x height 0x00RRGGBB screen (pitch in bytes) into the queue; waits while the
-// queue is full.
+// Declares that only rows [first, end) of the screens can differ from the first screen's (the
+// letterbox bars never change), so that the rest is converted only at the start.
+// Before the first frame.
+void videoSetChangingRows(VideoWriter* writer, int first, int end);
+
+// Converts one width x height 0x00RRGGBB screen (pitch in bytes) into the queue, in the encoder's
+// pixel format; waits while the queue is full.
 void videoWriteFrame(VideoWriter* writer, const uint32_t* pixels, int pitch);
 
 // Copies frames interleaved left/right 16-bit sample pairs at 44.1 kHz into the queue.

@@ -2,6 +2,7 @@
 #include "capture/yuv.h"
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -145,3 +146,77 @@ const ConvertToYuv420 convertToYuv420 = convertToYuv420Sse2;
 #else
 const ConvertToYuv420 convertToYuv420 = convertToYuv420Scalar;
 #endif
+
+void scaledYuv420Init(ScaledYuv420* c, int width, int scale) {
+  c->width = width;
+  c->scale = scale;
+  int chromaWidth = width * scale / 2;
+  c->firstColumn.resize(static_cast<size_t>(chromaWidth));
+  c->secondColumn.resize(static_cast<size_t>(chromaWidth));
+  for (int k = 0; k < chromaWidth; ++k) {
+    c->firstColumn[static_cast<size_t>(k)] = 2 * k / scale;
+    c->secondColumn[static_cast<size_t>(k)] = (2 * k + 1) / scale;
+  }
+  c->sums.resize(static_cast<size_t>(width) * 3);
+}
+
+void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                           int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
+                           int vPitch) {
+  const int width = c->width, scale = c->scale;
+  if (scale == 1) {
+    convertToYuv420(rowOf(pixels, pitch, firstRow), pitch, width, endRow - firstRow,
+                    y + static_cast<ptrdiff_t>(yPitch) * firstRow, yPitch,
+                    u + static_cast<ptrdiff_t>(uPitch) * (firstRow / 2), uPitch,
+                    v + static_cast<ptrdiff_t>(vPitch) * (firstRow / 2), vPitch);
+    return;
+  }
+  const size_t wideWidth = static_cast<size_t>(width) * scale;
+  for (int row = firstRow; row < endRow; ++row) {
+    const uint32_t* src = rowOf(pixels, pitch, row);
+    uint8_t* out = y + static_cast<ptrdiff_t>(yPitch) * row * scale;
+    uint8_t* wide = out;
+    for (int x = 0; x < width; ++x) {
+      uint8_t l = luma(src[x]);
+      for (int s = 0; s < scale; ++s) *wide++ = l;
+    }
+    for (int s = 1; s < scale; ++s) {
+      std::memcpy(out + static_cast<ptrdiff_t>(yPitch) * s, out, wideWidth);
+    }
+  }
+  const int chromaWidth = width * scale / 2;
+  int* sums = c->sums.data();
+  int lastTop = -1, lastBottom = -1;
+  uint8_t* lastU = nullptr;
+  uint8_t* lastV = nullptr;
+  for (int j = firstRow * scale / 2; j < endRow * scale / 2; ++j) {
+    int top = 2 * j / scale, bottom = (2 * j + 1) / scale;
+    uint8_t* uRow = u + static_cast<ptrdiff_t>(uPitch) * j;
+    uint8_t* vRow = v + static_cast<ptrdiff_t>(vPitch) * j;
+    // A chroma row over the same two screen rows as the one above is that row again.
+    if (top == lastTop && bottom == lastBottom) {
+      std::memcpy(uRow, lastU, static_cast<size_t>(chromaWidth));
+      std::memcpy(vRow, lastV, static_cast<size_t>(chromaWidth));
+      continue;
+    }
+    const uint32_t* a = rowOf(pixels, pitch, top);
+    const uint32_t* b = rowOf(pixels, pitch, bottom);
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = a[x], q = b[x];
+      sums[3 * x] = int((p >> 16) & 255) + int((q >> 16) & 255);
+      sums[3 * x + 1] = int((p >> 8) & 255) + int((q >> 8) & 255);
+      sums[3 * x + 2] = int(p & 255) + int(q & 255);
+    }
+    for (int k = 0; k < chromaWidth; ++k) {
+      const int* l = sums + 3 * c->firstColumn[static_cast<size_t>(k)];
+      const int* r = sums + 3 * c->secondColumn[static_cast<size_t>(k)];
+      int red = l[0] + r[0], green = l[1] + r[1], blue = l[2] + r[2];
+      uRow[k] = blueDifference(red, green, blue);
+      vRow[k] = redDifference(red, green, blue);
+    }
+    lastTop = top;
+    lastBottom = bottom;
+    lastU = uRow;
+    lastV = vRow;
+  }
+}

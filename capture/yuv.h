@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Converts a width x height picture of 0x00RRGGBB pixels (pitch in bytes; the fourth byte is
 // ignored); width and height are even. Each chroma sample is taken from the summed colour of its
@@ -22,3 +23,24 @@ void convertToYuv420Sse2(const uint32_t* pixels, int pitch, int width, int heigh
 
 // The fastest form this machine has.
 extern const ConvertToYuv420 convertToYuv420;
+
+// Converts rows [firstRow, endRow) of a screen as if it were first enlarged scale times by
+// repeating pixels, without making the enlarged screen: luma is taken at the screen's size and
+// widened, chroma from the screen pixels under each 2 x 2 block of the enlarged one. The planes
+// are those of the enlarged screen; firstRow * scale and endRow * scale are even. Working storage
+// is made once per width and scale.
+struct ScaledYuv420 {
+  int width = 0;
+  int scale = 1;
+  // Of each chroma column of the enlarged screen: the screen columns under its left and right
+  // halves.
+  std::vector<int> firstColumn;
+  std::vector<int> secondColumn;
+  std::vector<int> sums;          // one pair of screen rows' r, g, b sums, column by column
+};
+
+void scaledYuv420Init(ScaledYuv420* c, int width, int scale);
+
+void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                           int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
+                           int vPitch);

@@ -2,9 +2,17 @@
 #include "capture/yuv.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "capture/upscale.h"
+#include "tests/capture/test_support.h"
 
 namespace {
 
@@ -56,6 +64,109 @@ TEST(Yuv, ChromaComesFromTheWholeBlock) {
   p = convert(convertToYuv420Scalar, block, 2, 2, 2);
   EXPECT_EQ(p.u[0], 109);  // (-38 * 510 + kChromaBias) >> 10
   EXPECT_EQ(p.v[0], 184);  // (112 * 510 + kChromaBias) >> 10
+}
+
+// What the video writer did before it converted at the screen's size: the whole screen enlarged,
+// then converted by the reference.
+Planes enlargedThenConverted(const std::vector<uint32_t>& screen, int width, int height,
+                             int scale) {
+  std::vector<uint32_t> big(static_cast<size_t>(width) * scale * height * scale);
+  for (int y = 0; y < height * scale; ++y) {
+    upscaleRow(screen.data() + static_cast<size_t>(y / scale) * width, width, scale,
+               big.data() + static_cast<size_t>(y) * width * scale);
+  }
+  return convert(convertToYuv420Scalar, big, width * scale, width * scale, height * scale);
+}
+
+// The first screen converted whole, then rows [first, end) of the second over it, in planes laid
+// out as convert() lays them out.
+Planes convertedAtScreenSize(const std::vector<uint32_t>& firstScreen,
+                             const std::vector<uint32_t>& screen, int width, int height, int scale,
+                             int first, int end) {
+  const int guard = 16, w = width * scale, h = height * scale;
+  Planes p;
+  p.y.assign(static_cast<size_t>(w + guard) * h, 0xA5);
+  p.u.assign(static_cast<size_t>(w / 2 + guard) * (h / 2), 0xA5);
+  p.v.assign(p.u.size(), 0xA5);
+  ScaledYuv420 c;
+  scaledYuv420Init(&c, width, scale);
+  convertScaledToYuv420(&c, firstScreen.data(), width * 4, 0, height, p.y.data(), w + guard,
+                        p.u.data(), w / 2 + guard, p.v.data(), w / 2 + guard);
+  convertScaledToYuv420(&c, screen.data(), width * 4, first, end, p.y.data(), w + guard,
+                        p.u.data(), w / 2 + guard, p.v.data(), w / 2 + guard);
+  return p;
+}
+
+void expectSamePlanes(const Planes& a, const Planes& b, const std::string& what) {
+  ASSERT_EQ(a.y, b.y) << what;
+  ASSERT_EQ(a.u, b.u) << what;
+  ASSERT_EQ(a.v, b.v) << what;
+}
+
+TEST(Yuv, ConvertingAtScreenSizeGivesTheEnlargedScreensBytes) {
+  std::mt19937 random(11);
+  for (int trial = 0; trial < 300; ++trial) {
+    int scale = 1 + trial % 8;  // every scale the tool takes
+    // The enlarged screen has even sides, and so do the rows converted again.
+    int step = scale % 2 == 0 ? 1 : 2;
+    int width = step * static_cast<int>(random() % 41 + 1);
+    int height = step * static_cast<int>(random() % 9 + 1);
+    int first = step * static_cast<int>(random() % (height / step + 1));
+    int end = first + step * static_cast<int>(random() % ((height - first) / step + 1));
+    std::vector<uint32_t> before(static_cast<size_t>(width) * height), after(before.size());
+    for (uint32_t& p : before) p = static_cast<uint32_t>(random());
+    for (uint32_t& p : after) p = static_cast<uint32_t>(random());
+    // Only the converted rows change between the two screens, as the letterbox bars don't.
+    for (int y = 0; y < height; ++y) {
+      if (y >= first && y < end) continue;
+      size_t row = static_cast<size_t>(y) * width;
+      std::copy(before.begin() + row, before.begin() + row + width, after.begin() + row);
+    }
+    std::string what = std::to_string(width) + "x" + std::to_string(height) + " scale " +
+                       std::to_string(scale) + " rows " + std::to_string(first) + ".." +
+                       std::to_string(end);
+    expectSamePlanes(enlargedThenConverted(after, width, height, scale),
+                     convertedAtScreenSize(before, after, width, height, scale, first, end), what);
+  }
+}
+
+// A PNG the capture tool wrote, as 0x00RRGGBB words; empty when it cannot be read.
+std::vector<uint32_t> readScreen(const std::string& path, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_BGRA;
+  if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
+    png_image_free(&image);
+    return {};
+  }
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+TEST(Yuv, DemoScreensConvertAtScreenSizeToTheSameBytes) {
+  ScratchDir dir;
+  std::string frames = dir.file("frames");
+  std::string command = std::string(VELMORA_CAPTURE_EXE) + " --fps 1 --png " + frames + " > " +
+                        dir.file("out.txt") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const int width = 640, height = 480, top = 80, end = 400;
+  std::vector<uint32_t> firstScreen = readScreen(frames + "/frame-000000.png", width, height);
+  ASSERT_FALSE(firstScreen.empty());
+  // One frame of every twelve seconds: every scene, its busiest parts among them.
+  for (int frame = 6; frame < 144; frame += 12) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+    std::vector<uint32_t> screen = readScreen(frames + name, width, height);
+    ASSERT_FALSE(screen.empty()) << name;
+    for (int scale = 1; scale <= 3; ++scale) {
+      expectSamePlanes(enlargedThenConverted(screen, width, height, scale),
+                       convertedAtScreenSize(firstScreen, screen, width, height, scale, top, end),
+                       std::string(name) + " scale " + std::to_string(scale));
+    }
+  }
 }
 
 #if defined(__SSE2__)
