@@ -4,6 +4,7 @@
 # reported nothing but what tests/tsan/excused_races.txt excuses.
 #   tsan_window.sh path/to/velmora
 set -uo pipefail
+. "$(dirname "$0")/../support/xvfb.sh"
 demo=$1
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
@@ -17,13 +18,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it accepts connections.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+start_xvfb "$work"
+export DISPLAY=$display
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # The sanitizer's own exit code stays out of the demo's: the reports are checked on their own.

@@ -4,6 +4,7 @@
 # and with no display, a non-zero exit that says why.
 #   wine_window.sh path/to/velmora.exe     WINEPREFIX names a prefix (tools/windows/wine-prefix.sh)
 set -uo pipefail
+. "$(dirname "$0")/../support/xvfb.sh"
 exe=$1
 conf=$(cd "$(dirname "$0")/../../tools/windows" && pwd)
 for tool in Xvfb xdotool xwd convert wine; do
@@ -27,13 +28,7 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Xvfb picks a free display and writes its number once it accepts connections.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
-display=:$(head -n1 "$work/display")
+start_xvfb "$work"
 
 # The whole screen as raw RGB bytes, 640 x 480 x 3.
 shot() { DISPLAY=$display xwd -root -silent | convert xwd:- rgb:"$1"; }
