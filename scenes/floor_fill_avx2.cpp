@@ -1,5 +1,5 @@
-// AVX2 twin of the cloud floor's block fill: eight pixels a step, the texels and the sky colours
-// fetched by gathers.
+// AVX2 twin of the cloud floor's block fill: eight pixels a step, the floor's texels fetched by a
+// gather, the sky's colours by plain loads.
 //
 // This file alone is compiled for AVX2 and is only reached after a processor check. It includes no
 // shared inline code: a copy of such code built here could be the one the linker keeps for all.
@@ -36,6 +36,20 @@ inline __m256i texelsAt(__m256i index) {
   return _mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(0xFF));
 }
 
+// The sky palette's colours of the texels at the eight indices. A colour is a lookup of a lookup,
+// and two gathers one after the other cost far more than sixteen plain loads that overlap.
+inline __m256i skyColoursAt(__m256i index) {
+  alignas(32) uint32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  __m128i low = _mm_cvtsi32_si128(static_cast<int>(skyPalette[cloudTexture[at[0]]]));
+  __m128i high = _mm_cvtsi32_si128(static_cast<int>(skyPalette[cloudTexture[at[4]]]));
+  for (int k = 1; k < 4; ++k) {
+    low = _mm_insert_epi32(low, static_cast<int>(skyPalette[cloudTexture[at[k]]]), k);
+    high = _mm_insert_epi32(high, static_cast<int>(skyPalette[cloudTexture[at[4 + k]]]), k);
+  }
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
 // (channel * s >> 8) + f, at most 255; channel * s <= 65025 is the whole of the low 16-bit product.
 inline __m256i fogChannel(__m256i channel, __m256i s, __m256i f) {
   return _mm256_min_epi32(
@@ -64,11 +78,9 @@ void fillBlockAvx2(uint32_t* pixels, int width) {
       const __m256i s = _mm256_min_epi32(
           _mm256_max_epi32(_mm256_srai_epi32(shade, 16), _mm256_setzero_si256()), max255);
       const __m256i f = _mm256_sub_epi32(max255, s);
-      const __m256i texel = texelsAt(index);
       __m256i out;
       if (kSky) {
-        const __m256i colour =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(skyPalette), texel, 4);
+        const __m256i colour = skyColoursAt(index);
         const __m256i red =
             fogChannel(_mm256_and_si256(_mm256_srli_epi32(colour, 16), byteMask), s, f);
         const __m256i green =
@@ -77,7 +89,7 @@ void fillBlockAvx2(uint32_t* pixels, int width) {
         out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16),
                                               _mm256_slli_epi32(green, 8)), blue);
       } else {
-        out = _mm256_or_si256(fogChannel(texel, s, f),
+        out = _mm256_or_si256(fogChannel(texelsAt(index), s, f),
                               _mm256_or_si256(_mm256_slli_epi32(f, 8), _mm256_slli_epi32(f, 16)));
       }
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x), out);
