@@ -41,12 +41,15 @@ inline __m256i texelsAt(__m256i index) {
 inline __m256i skyColoursAt(__m256i index) {
   alignas(32) uint32_t at[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-  __m128i low = _mm_cvtsi32_si128(static_cast<int>(skyPalette[cloudTexture[at[0]]]));
-  __m128i high = _mm_cvtsi32_si128(static_cast<int>(skyPalette[cloudTexture[at[4]]]));
-  for (int k = 1; k < 4; ++k) {
-    low = _mm_insert_epi32(low, static_cast<int>(skyPalette[cloudTexture[at[k]]]), k);
-    high = _mm_insert_epi32(high, static_cast<int>(skyPalette[cloudTexture[at[4 + k]]]), k);
-  }
+  auto colour = [&at](int k) { return static_cast<int>(skyPalette[cloudTexture[at[k]]]); };
+  // The lane numbers of the inserts must be constants, hence no loop.
+  __m128i low = _mm_cvtsi32_si128(colour(0)), high = _mm_cvtsi32_si128(colour(4));
+  low = _mm_insert_epi32(low, colour(1), 1);
+  high = _mm_insert_epi32(high, colour(5), 1);
+  low = _mm_insert_epi32(low, colour(2), 2);
+  high = _mm_insert_epi32(high, colour(6), 2);
+  low = _mm_insert_epi32(low, colour(3), 3);
+  high = _mm_insert_epi32(high, colour(7), 3);
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
