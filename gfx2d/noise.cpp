@@ -87,7 +87,7 @@ void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_
   // Rows i of the rectangle that lie inside the image.
   const int32_t begin = int32_t(std::max<int64_t>(0, -int64_t(y)));
   const int32_t end = int32_t(std::min<int64_t>(rows, int64_t(image->height) - y));
-  const KernelLevel level = kernelLevel();
+  [[maybe_unused]] const KernelLevel level = kernelLevel();
   for (int32_t batch = begin; batch < end; batch += kNoiseBatchRows) {
     const int32_t count = std::min(kNoiseBatchRows, end - batch);
     float at[kNoiseBatchRows][4], z[kNoiseBatchRows][4];

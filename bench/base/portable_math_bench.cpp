@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/kernel_level.h"
 #include "base/portable_math.h"
 
 namespace {
@@ -75,6 +76,42 @@ double ourPow(double x, double y) { return portablePow(x, y); }
 float ourSinf(float x) { return portableSin(x); }
 float ourCosf(float x) { return portableCos(x); }
 float ourPowf(float x, float y) { return portablePow(x, y); }
+
+// The cosine's lane forms over the same 1024 arguments, in nanoseconds per cosine like the rest.
+#if defined(__SSE2__)
+void cosLanesSse2(benchmark::State& state, double lo, double hi) {
+  const std::vector<double> x = arguments<double>(lo, hi, 1);
+  std::vector<double> out(kCount);
+  for (auto _ : state) {
+    for (int i = 0; i < kCount; i += 2)
+      _mm_storeu_pd(&out[i], portableCosLanes(_mm_loadu_pd(&x[i])));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK_CAPTURE(cosLanesSse2, demo_range, -300, 300);
+BENCHMARK_CAPTURE(cosLanesSse2, noise_range, 0, 3.14);
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+void cosAvx2(benchmark::State& state, double lo, double hi) {
+  if (bestKernelLevel() < KernelLevel::Avx2) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
+  const std::vector<double> x = arguments<double>(lo, hi, 1);
+  std::vector<double> out(kCount);
+  for (auto _ : state) {
+    portableCosAvx2(x.data(), out.data(), kCount);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK_CAPTURE(cosAvx2, demo_range, -300, 300);
+BENCHMARK_CAPTURE(cosAvx2, noise_range, 0, 3.14);
+#endif
+BENCHMARK_CAPTURE(unaryDouble, cos_portable_noise_range, ourCos, 0, 3.14);
 
 BENCHMARK_CAPTURE(unaryDouble, sin_portable, ourSin, -300, 300);
 BENCHMARK_CAPTURE(unaryDouble, sin_library, librarySin, -300, 300);
