@@ -16,10 +16,11 @@ constexpr int32_t kChunk = 64;
 // noiseHash of each lane: 32-bit products keep their low halves, as the plain form's wrap.
 inline __m256d noiseHashLanes(__m128i n) {
   const __m128i m = _mm_xor_si128(n, _mm_slli_epi32(n, 13));
-  const __m128i inner = _mm_add_epi32(_mm_mullo_epi32(_mm_mullo_epi32(m, m), _mm_set1_epi32(15731)),
-                                      _mm_set1_epi32(789221));
-  const __m128i r = _mm_and_si128(_mm_sub_epi32(_mm_mullo_epi32(m, inner), _mm_set1_epi32(771171059)),
-                                  _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i inner = _mm_add_epi32(
+      _mm_mullo_epi32(_mm_mullo_epi32(m, m), _mm_set1_epi32(15731)), _mm_set1_epi32(789221));
+  const __m128i r = _mm_and_si128(
+      _mm_sub_epi32(_mm_mullo_epi32(m, inner), _mm_set1_epi32(771171059)),
+      _mm_set1_epi32(0x7FFFFFFF));
   return _mm256_sub_pd(_mm256_set1_pd(1.0),
                        _mm256_mul_pd(_mm256_cvtepi32_pd(r), _mm256_set1_pd(1.0 / 1073741824.0)));
 }
