@@ -78,38 +78,32 @@ float ourCosf(float x) { return portableCos(x); }
 float ourPowf(float x, float y) { return portablePow(x, y); }
 
 // The cosine's lane forms over the same 1024 arguments, in nanoseconds per cosine like the rest.
-#if defined(__SSE2__)
-void cosLanesSse2(benchmark::State& state, double lo, double hi) {
-  const std::vector<double> x = arguments<double>(lo, hi, 1);
-  std::vector<double> out(kCount);
-  for (auto _ : state) {
-    for (int i = 0; i < kCount; i += 2)
-      _mm_storeu_pd(&out[i], portableCosLanes(_mm_loadu_pd(&x[i])));
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kCount);
-}
-BENCHMARK_CAPTURE(cosLanesSse2, demo_range, -300, 300);
-BENCHMARK_CAPTURE(cosLanesSse2, noise_range, 0, 3.14);
-#endif
-#if defined(__x86_64__) && defined(__SSE2__)
-void cosAvx2(benchmark::State& state, double lo, double hi) {
-  if (bestKernelLevel() < KernelLevel::Avx2) {
-    state.SkipWithError("no AVX2 on this processor");
+void cosArray(benchmark::State& state, void (*cosines)(const double*, double*, int32_t),
+              KernelLevel needs, double lo, double hi) {
+  if (bestKernelLevel() < needs) {
+    state.SkipWithError("the processor lacks the instructions");
     return;
   }
   const std::vector<double> x = arguments<double>(lo, hi, 1);
   std::vector<double> out(kCount);
   for (auto _ : state) {
-    portableCosAvx2(x.data(), out.data(), kCount);
+    cosines(x.data(), out.data(), kCount);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK_CAPTURE(cosAvx2, demo_range, -300, 300);
-BENCHMARK_CAPTURE(cosAvx2, noise_range, 0, 3.14);
+#if defined(__SSE2__)
+void cosLanesSse2(const double* x, double* out, int32_t count) {
+  for (int32_t i = 0; i + 2 <= count; i += 2)
+    _mm_storeu_pd(out + i, portableCosLanes(_mm_loadu_pd(x + i)));
+}
+BENCHMARK_CAPTURE(cosArray, lanes_sse2, cosLanesSse2, KernelLevel::Sse2, -300, 300);
+BENCHMARK_CAPTURE(cosArray, lanes_sse2_noise_range, cosLanesSse2, KernelLevel::Sse2, 0, 3.14);
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+BENCHMARK_CAPTURE(cosArray, avx2, portableCosAvx2, KernelLevel::Avx2, -300, 300);
+BENCHMARK_CAPTURE(cosArray, avx2_noise_range, portableCosAvx2, KernelLevel::Avx2, 0, 3.14);
 #endif
 BENCHMARK_CAPTURE(unaryDouble, cos_portable_noise_range, ourCos, 0, 3.14);
 

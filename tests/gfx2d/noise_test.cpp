@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -66,11 +67,13 @@ TEST(SmoothNoise, FourAtATimeGiveTheSameBits) {
   }
 #if defined(__x86_64__)
   if (bestKernelLevel() < KernelLevel::Avx2) return;
-  // The AVX2 form over the whole run, and over short counts that pad its last register.
-  std::vector<float> out(x.size() + 1, 7.0f);
-  smoothNoiseAvx2(x.data(), out.data(), int32_t(x.size()));
-  for (size_t i = 0; i < x.size(); ++i) expectPlainBits(x[i], out[i]);
-  for (int32_t count = 0; count <= 70; ++count) {
+  // The AVX2 form over short counts, which pad its last register, and over the whole run; it
+  // must write nothing past the count.
+  std::vector<int32_t> counts(71);
+  std::iota(counts.begin(), counts.end(), 0);
+  counts.push_back(int32_t(x.size()) - 3);
+  std::vector<float> out(x.size());
+  for (int32_t count : counts) {
     std::fill(out.begin(), out.end(), 7.0f);
     smoothNoiseAvx2(x.data() + 3, out.data(), count);
     for (int32_t i = 0; i < count; ++i) expectPlainBits(x[3 + i], out[i]);
