@@ -34,3 +34,10 @@ __m128 portablePow20Lanes(__m128 x);
 // form itself for a lane that is not finite or too large for the short reduction.
 __m128d portableCosLanes(__m128d x);
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <cstdint>
+// out[i] = portableCos(x[i]) for i < count, bit for bit, in AVX2 lanes: the same reduction and
+// series in every lane, and the plain form for a lane the short reduction does not cover. Only to
+// be called where the processor has AVX2.
+void portableCosAvx2(const double* x, double* out, int32_t count);
+#endif

@@ -43,6 +43,10 @@ inline float cellBlend(int32_t a, double cosine) {
   return float(noiseHash(a) * (1 - t) + float(noiseHash(a + 1) * t));
 }
 
+// Rows whose noise is worked out before any of their pixels, so that the maths of one row need not
+// wait for the row kernel of the row before.
+constexpr int32_t kNoiseBatchRows = 32;
+
 }  // namespace
 
 float smoothNoise(float x) {
@@ -80,26 +84,42 @@ void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_
   int32_t left = std::max(x, 0);
   int32_t right = std::min(x + w, image->width);
   if (right <= left) return;
-  for (int32_t i = 0; i < rows; ++i) {
-    int32_t row = y + i;
-    if (row < 0 || row >= image->height) continue;
-    double u = i * 0.3;
-    const float at[4] = {float(u + float(phase * 10)), float(100000 - phase * 10.1 + u),
-                         float(phase * 10.2 + u + 44320), float(150000 - phase * 10.3 + u)};
-    float z[4];
+  // Rows i of the rectangle that lie inside the image.
+  const int32_t begin = int32_t(std::max<int64_t>(0, -int64_t(y)));
+  const int32_t end = int32_t(std::min<int64_t>(rows, int64_t(image->height) - y));
+  [[maybe_unused]] const KernelLevel level = kernelLevel();
+  for (int32_t batch = begin; batch < end; batch += kNoiseBatchRows) {
+    const int32_t count = std::min(kNoiseBatchRows, end - batch);
+    float at[kNoiseBatchRows][4], z[kNoiseBatchRows][4];
+    for (int32_t n = 0; n < count; ++n) {
+      double u = (batch + n) * 0.3;
+      at[n][0] = float(u + float(phase * 10));
+      at[n][1] = float(100000 - phase * 10.1 + u);
+      at[n][2] = float(phase * 10.2 + u + 44320);
+      at[n][3] = float(150000 - phase * 10.3 + u);
+    }
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (level >= KernelLevel::Avx2) {
+      smoothNoiseAvx2(at[0], z[0], 4 * count);
+    } else
+#endif
 #if defined(__SSE2__)
-    if (kernelLevel() >= KernelLevel::Sse2) {
-      smoothNoise4(at, z);
+    if (level >= KernelLevel::Sse2) {
+      for (int32_t n = 0; n < count; ++n) smoothNoise4(at[n], z[n]);
     } else
 #endif
     {
-      for (int k = 0; k < 4; ++k) z[k] = smoothNoise(at[k]);
+      for (int32_t n = 0; n < count; ++n)
+        for (int k = 0; k < 4; ++k) z[n][k] = smoothNoise(at[n][k]);
     }
-    const float z1 = z[0], z2 = z[1], z3 = z[2], z4 = z[3];
-    int32_t a = (int32_t(z1 * 63 + 127) * int32_t(z2 * 63 + 127)) >> 8;
-    int32_t add = int32_t(((a * a) >> 8) * strength);
-    int32_t b = (int32_t(z3 * 63 + 190) * int32_t(z4 * 63 + 190)) >> 8;
-    int32_t mul = int32_t(255 - ((b * b) >> 8) * strength);
-    kernels.noiseRow(image->pixels + int64_t(row) * image->width + left, right - left, mul, add);
+    for (int32_t n = 0; n < count; ++n) {
+      const float z1 = z[n][0], z2 = z[n][1], z3 = z[n][2], z4 = z[n][3];
+      int32_t a = (int32_t(z1 * 63 + 127) * int32_t(z2 * 63 + 127)) >> 8;
+      int32_t add = int32_t(((a * a) >> 8) * strength);
+      int32_t b = (int32_t(z3 * 63 + 190) * int32_t(z4 * 63 + 190)) >> 8;
+      int32_t mul = int32_t(255 - ((b * b) >> 8) * strength);
+      kernels.noiseRow(image->pixels + int64_t(y + batch + n) * image->width + left, right - left,
+                       mul, add);
+    }
   }
 }

@@ -1,5 +1,5 @@
-// AVX2 twin of the cloud floor's block fill: eight pixels a step, the texels and the sky colours
-// fetched by gathers.
+// AVX2 twin of the cloud floor's block fill: eight pixels a step, the floor's texels fetched by a
+// gather, the sky's colours by plain loads.
 //
 // This file alone is compiled for AVX2 and is only reached after a processor check. It includes no
 // shared inline code: a copy of such code built here could be the one the linker keeps for all.
@@ -36,11 +36,34 @@ inline __m256i texelsAt(__m256i index) {
   return _mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(0xFF));
 }
 
-// (channel * s >> 8) + f, at most 255; channel * s <= 65025 is the whole of the low 16-bit product.
-inline __m256i fogChannel(__m256i channel, __m256i s, __m256i f) {
-  return _mm256_min_epi32(
-      _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(channel, s), 8), f),
-      _mm256_set1_epi32(255));
+// The sky palette's colours of the texels at the eight indices. A colour is a lookup of a lookup,
+// and two gathers one after the other cost far more than sixteen plain loads that overlap.
+inline __m256i skyColoursAt(__m256i index) {
+  alignas(32) uint32_t at[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+  auto colour = [&at](int k) { return static_cast<int>(skyPalette[cloudTexture[at[k]]]); };
+  // The lane numbers of the inserts must be constants, hence no loop.
+  __m128i low = _mm_cvtsi32_si128(colour(0)), high = _mm_cvtsi32_si128(colour(4));
+  low = _mm_insert_epi32(low, colour(1), 1);
+  high = _mm_insert_epi32(high, colour(5), 1);
+  low = _mm_insert_epi32(low, colour(2), 2);
+  high = _mm_insert_epi32(high, colour(6), 2);
+  low = _mm_insert_epi32(low, colour(3), 3);
+  high = _mm_insert_epi32(high, colour(7), 3);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// pshufb controls that copy the low byte of each 32-bit lane: into bytes 0..2 (the fog term added
+// to every colour channel), and into the low byte of both 16-bit words (the shade multiplied in).
+inline __m256i spreadToChannels(__m256i x) {
+  return _mm256_shuffle_epi8(x, _mm256_setr_epi8(0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12,
+                                                 -1, 0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12,
+                                                 12, 12, -1));
+}
+inline __m256i spreadToWords(__m256i x) {
+  return _mm256_shuffle_epi8(x, _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1,
+                                                 12, -1, 0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1,
+                                                 12, -1, 12, -1));
 }
 
 template <bool kSky>
@@ -58,28 +81,29 @@ void fillBlockAvx2(uint32_t* pixels, int width) {
     const __m256i dv8 = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dv) * 8u));
     const __m256i ds8 = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(dshade) * 8u));
     for (int x = 0; x < kFloorBlockSize; x += 8) {
-      const __m256i index =
-          _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xFF00)),
-                          _mm256_and_si256(_mm256_srli_epi32(u, 16), byteMask));
+      // Bits 16..23 of u in byte 0, of v in byte 1: a byte blend of the two shifted words.
+      const __m256i index = _mm256_blendv_epi8(_mm256_srli_epi32(u, 16), _mm256_srli_epi32(v, 8),
+                                               _mm256_set1_epi32(0xFF00));
       const __m256i s = _mm256_min_epi32(
           _mm256_max_epi32(_mm256_srai_epi32(shade, 16), _mm256_setzero_si256()), max255);
-      const __m256i f = _mm256_sub_epi32(max255, s);
-      const __m256i texel = texelsAt(index);
-      __m256i out;
+      // (channel * s >> 8) + f, at most 255, is a saturating byte add: channel * s <= 65025 is the
+      // whole low 16-bit product, and its high byte is (channel * s) >> 8.
+      const __m256i fog = spreadToChannels(_mm256_sub_epi32(max255, s));
+      __m256i scaled;
       if (kSky) {
-        const __m256i colour =
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(skyPalette), texel, 4);
-        const __m256i red =
-            fogChannel(_mm256_and_si256(_mm256_srli_epi32(colour, 16), byteMask), s, f);
-        const __m256i green =
-            fogChannel(_mm256_and_si256(_mm256_srli_epi32(colour, 8), byteMask), s, f);
-        const __m256i blue = fogChannel(_mm256_and_si256(colour, byteMask), s, f);
-        out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16),
-                                              _mm256_slli_epi32(green, 8)), blue);
+        // Blue and red in the even bytes, green in the odd: one product per 16-bit word.
+        const __m256i colour = skyColoursAt(index), s2 = spreadToWords(s);
+        const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
+        const __m256i blueRed =
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(colour, evenBytes), s2), 8);
+        const __m256i green = _mm256_and_si256(
+            _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(colour, 8), byteMask), s),
+            _mm256_set1_epi32(0xFF00));
+        scaled = _mm256_or_si256(blueRed, green);
       } else {
-        out = _mm256_or_si256(fogChannel(texel, s, f),
-                              _mm256_or_si256(_mm256_slli_epi32(f, 8), _mm256_slli_epi32(f, 16)));
+        scaled = _mm256_srli_epi32(_mm256_mullo_epi16(texelsAt(index), s), 8);
       }
+      const __m256i out = _mm256_adds_epu8(scaled, fog);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + x), out);
       u = _mm256_add_epi32(u, du8);
       v = _mm256_add_epi32(v, dv8);

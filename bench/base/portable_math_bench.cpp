@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/kernel_level.h"
 #include "base/portable_math.h"
 
 namespace {
@@ -75,6 +76,36 @@ double ourPow(double x, double y) { return portablePow(x, y); }
 float ourSinf(float x) { return portableSin(x); }
 float ourCosf(float x) { return portableCos(x); }
 float ourPowf(float x, float y) { return portablePow(x, y); }
+
+// The cosine's lane forms over the same 1024 arguments, in nanoseconds per cosine like the rest.
+void cosArray(benchmark::State& state, void (*cosines)(const double*, double*, int32_t),
+              KernelLevel needs, double lo, double hi) {
+  if (bestKernelLevel() < needs) {
+    state.SkipWithError("the processor lacks the instructions");
+    return;
+  }
+  const std::vector<double> x = arguments<double>(lo, hi, 1);
+  std::vector<double> out(kCount);
+  for (auto _ : state) {
+    cosines(x.data(), out.data(), kCount);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+#if defined(__SSE2__)
+void cosLanesSse2(const double* x, double* out, int32_t count) {
+  for (int32_t i = 0; i + 2 <= count; i += 2)
+    _mm_storeu_pd(out + i, portableCosLanes(_mm_loadu_pd(x + i)));
+}
+BENCHMARK_CAPTURE(cosArray, lanes_sse2, cosLanesSse2, KernelLevel::Sse2, -300, 300);
+BENCHMARK_CAPTURE(cosArray, lanes_sse2_noise_range, cosLanesSse2, KernelLevel::Sse2, 0, 3.14);
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+BENCHMARK_CAPTURE(cosArray, avx2, portableCosAvx2, KernelLevel::Avx2, -300, 300);
+BENCHMARK_CAPTURE(cosArray, avx2_noise_range, portableCosAvx2, KernelLevel::Avx2, 0, 3.14);
+#endif
+BENCHMARK_CAPTURE(unaryDouble, cos_portable_noise_range, ourCos, 0, 3.14);
 
 BENCHMARK_CAPTURE(unaryDouble, sin_portable, ourSin, -300, 300);
 BENCHMARK_CAPTURE(unaryDouble, sin_library, librarySin, -300, 300);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kernel_level.h"
 #include "tests/base/portable_math_fma_build.h"
 
 namespace {
@@ -302,7 +304,7 @@ TEST(PortableMath, Pow20IsPortablePowsFloat) {
 #if defined(__SSE2__)
 // The cosine in lanes against the plain form, bit for bit, over the same ranges (past the short
 // reduction the plain form is used, and must still be), the values that take the special paths,
-// and every pairing of a short and a long lane.
+// and every pairing of a short and a long lane; likewise the AVX2 form.
 TEST(PortableMath, CosLanesGiveThePlainFormsBits) {
   double (*const ranges[])() = {inQuarterTurn,    inTen,           inDemoTimes, inMediumReduction,
                                 inLargeReduction, anyMagnitude,    nearMultiples};
@@ -312,18 +314,38 @@ TEST(PortableMath, CosLanesGiveThePlainFormsBits) {
   const int n = sampleCount();
   for (auto range : ranges)
     for (int i = 0; i < n; ++i) x.push_back(range());
+  auto expectPlainBits = [](double in, double out) {
+    const double expected = portableCos(in);
+    if (std::isnan(expected))
+      ASSERT_TRUE(std::isnan(out)) << std::hexfloat << in;
+    else
+      ASSERT_EQ(bitsOf(out), bitsOf(expected)) << std::hexfloat << in;
+  };
   for (size_t i = 0; i < x.size(); ++i) {
     const double pair[2] = {x[i], x[(i * 7 + 3) % x.size()]};
     alignas(16) double out[2];
     _mm_store_pd(out, portableCosLanes(_mm_setr_pd(pair[0], pair[1])));
-    for (int k = 0; k < 2; ++k) {
-      const double expected = portableCos(pair[k]);
-      if (std::isnan(expected))
-        ASSERT_TRUE(std::isnan(out[k])) << std::hexfloat << pair[k];
-      else
-        ASSERT_EQ(bitsOf(out[k]), bitsOf(expected)) << std::hexfloat << pair[k];
-    }
+    for (int k = 0; k < 2; ++k) expectPlainBits(pair[k], out[k]);
   }
+#if defined(__x86_64__)
+  if (bestKernelLevel() < KernelLevel::Avx2) return;
+  // The AVX2 form over the whole list, each value in every lane position among the others, and on
+  // short counts, which pad the last group of lanes.
+  std::vector<double> out(x.size() + 1, 7.0);
+  for (size_t shift = 0; shift < 16; shift += 5) {
+    std::vector<double> in(x.begin() + shift, x.end());
+    in.insert(in.end(), x.begin(), x.begin() + shift);
+    portableCosAvx2(in.data(), out.data(), int32_t(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) expectPlainBits(in[i], out[i]);
+    ASSERT_EQ(out[in.size()], 7.0) << "wrote past the count";
+  }
+  for (int32_t count = 0; count <= 33; ++count) {
+    std::fill(out.begin(), out.end(), 7.0);
+    portableCosAvx2(x.data() + 9, out.data(), count);
+    for (int32_t i = 0; i < count; ++i) expectPlainBits(x[9 + i], out[i]);
+    ASSERT_EQ(out[count], 7.0) << "wrote past the count " << count;
+  }
+#endif
 }
 #endif
 

@@ -1,9 +1,13 @@
 // Numeric helpers and the row-noise flicker.
 #include "gfx2d/noise.h"
 
+#include "base/kernel_level.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <set>
 #include <vector>
 
@@ -52,14 +56,30 @@ TEST(SmoothNoise, FourAtATimeGiveTheSameBits) {
     x.push_back(float(phase * 10.2 + u + 44320));
     x.push_back(float(150000 - phase * 10.3 + u));
   }
+  auto expectPlainBits = [](float in, float out) {
+    const float expected = smoothNoise(in);
+    ASSERT_EQ(std::memcmp(&out, &expected, sizeof expected), 0) << in;
+  };
   for (size_t i = 0; i + 4 <= x.size(); i += 4) {
     float out[4];
     smoothNoise4(&x[i], out);
-    for (int k = 0; k < 4; ++k) {
-      const float expected = smoothNoise(x[i + k]);
-      ASSERT_EQ(std::memcmp(&out[k], &expected, sizeof expected), 0) << x[i + k];
-    }
+    for (int k = 0; k < 4; ++k) expectPlainBits(x[i + k], out[k]);
   }
+#if defined(__x86_64__)
+  if (bestKernelLevel() < KernelLevel::Avx2) return;
+  // The AVX2 form over short counts, which pad its last register, and over the whole run; it
+  // must write nothing past the count.
+  std::vector<int32_t> counts(71);
+  std::iota(counts.begin(), counts.end(), 0);
+  counts.push_back(int32_t(x.size()) - 3);
+  std::vector<float> out(x.size());
+  for (int32_t count : counts) {
+    std::fill(out.begin(), out.end(), 7.0f);
+    smoothNoiseAvx2(x.data() + 3, out.data(), count);
+    for (int32_t i = 0; i < count; ++i) expectPlainBits(x[3 + i], out[i]);
+    ASSERT_EQ(out[count], 7.0f) << "wrote past the count " << count;
+  }
+#endif
 }
 #endif
 
