@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/kernel_level.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -107,45 +109,89 @@ inline void store4(uint8_t* dst, uint32_t v) {
 
 #endif
 
+// Columns x0 .. width - 1 of one pair of rows, as convertRowPairScalar.
+using ConvertRowPair = void (*)(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                                uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow);
+
+void convertRowPairs(ConvertRowPair convertPair, const uint32_t* pixels, int pitch, int width,
+                     int height, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
+                     int vPitch) {
+  for (int row = 0; row < height; row += 2) {
+    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
+    convertPair(rowOf(pixels, pitch, row), rowOf(pixels, pitch, row + 1), 0, width, yTop,
+                yTop + yPitch, u + static_cast<ptrdiff_t>(uPitch) * (row / 2),
+                v + static_cast<ptrdiff_t>(vPitch) * (row / 2));
+  }
+}
+
+#if defined(__SSE2__)
+void convertRowPairSse2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                        uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow) {
+  int x = x0;
+  for (; x + 8 <= width; x += 8) {
+    Channels t = channelsOf(top + x);
+    Channels b = channelsOf(bottom + x);
+    storeLow8(yTop + x, lumaOf(t));
+    storeLow8(yBottom + x, lumaOf(b));
+    __m128i r = blockSums(t.r, b.r), g = blockSums(t.g, b.g), bl = blockSums(t.b, b.b);
+    store4(uRow + x / 2, chromaOf(r, g, bl, -38, -74, 112));
+    store4(vRow + x / 2, chromaOf(r, g, bl, 112, -94, -18));
+  }
+  convertRowPairScalar(top, bottom, x, width, yTop, yBottom, uRow, vRow);
+}
+#endif
+
 }  // namespace
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// In yuv_avx2.cpp: columns from x0 on, sixteen at a time; returns the first column left undone.
+int convertRowPairAvx2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                       uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow);
+
+namespace {
+
+void convertRowPairAvx2ThenSse2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                                uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow) {
+  int x = convertRowPairAvx2(top, bottom, x0, width, yTop, yBottom, uRow, vRow);
+  convertRowPairSse2(top, bottom, x, width, yTop, yBottom, uRow, vRow);
+}
+
+}  // namespace
+#endif
 
 void convertToYuv420Scalar(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
                            int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
-  for (int row = 0; row < height; row += 2) {
-    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
-    convertRowPairScalar(rowOf(pixels, pitch, row), rowOf(pixels, pitch, row + 1), 0, width, yTop,
-                         yTop + yPitch, u + static_cast<ptrdiff_t>(uPitch) * (row / 2),
-                         v + static_cast<ptrdiff_t>(vPitch) * (row / 2));
-  }
+  convertRowPairs(convertRowPairScalar, pixels, pitch, width, height, y, yPitch, u, uPitch, v,
+                  vPitch);
 }
 
 #if defined(__SSE2__)
 void convertToYuv420Sse2(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
                          int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
-  for (int row = 0; row < height; row += 2) {
-    const uint32_t* top = rowOf(pixels, pitch, row);
-    const uint32_t* bottom = rowOf(pixels, pitch, row + 1);
-    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
-    uint8_t* yBottom = yTop + yPitch;
-    uint8_t* uRow = u + static_cast<ptrdiff_t>(uPitch) * (row / 2);
-    uint8_t* vRow = v + static_cast<ptrdiff_t>(vPitch) * (row / 2);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-      Channels t = channelsOf(top + x);
-      Channels b = channelsOf(bottom + x);
-      storeLow8(yTop + x, lumaOf(t));
-      storeLow8(yBottom + x, lumaOf(b));
-      __m128i r = blockSums(t.r, b.r), g = blockSums(t.g, b.g), bl = blockSums(t.b, b.b);
-      store4(uRow + x / 2, chromaOf(r, g, bl, -38, -74, 112));
-      store4(vRow + x / 2, chromaOf(r, g, bl, 112, -94, -18));
-    }
-    convertRowPairScalar(top, bottom, x, width, yTop, yBottom, uRow, vRow);
-  }
+  convertRowPairs(convertRowPairSse2, pixels, pitch, width, height, y, yPitch, u, uPitch, v,
+                  vPitch);
 }
-const ConvertToYuv420 convertToYuv420 = convertToYuv420Sse2;
-#else
-const ConvertToYuv420 convertToYuv420 = convertToYuv420Scalar;
 #endif
+
+#if defined(__x86_64__) && defined(__SSE2__)
+void convertToYuv420Avx2(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                         int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
+  convertRowPairs(convertRowPairAvx2ThenSse2, pixels, pitch, width, height, y, yPitch, u, uPitch,
+                  v, vPitch);
+}
+#endif
+
+void convertToYuv420(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                     int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
+  ConvertToYuv420 convert = convertToYuv420Scalar;
+#if defined(__SSE2__)
+  if (kernelLevel() >= KernelLevel::Sse2) convert = convertToYuv420Sse2;
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (kernelLevel() == KernelLevel::Avx2) convert = convertToYuv420Avx2;
+#endif
+  convert(pixels, pitch, width, height, y, yPitch, u, uPitch, v, vPitch);
+}
 
 void scaledYuv420Init(ScaledYuv420* c, int width, int scale) {
   c->width = width;

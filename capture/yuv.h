@@ -20,9 +20,15 @@ void convertToYuv420Scalar(const uint32_t* pixels, int pitch, int width, int hei
 void convertToYuv420Sse2(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
                          int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch);
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+// Sixteen pixels at a time, the same bytes as the reference; only where the processor has AVX2.
+void convertToYuv420Avx2(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                         int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch);
+#endif
 
-// The fastest form this machine has.
-extern const ConvertToYuv420 convertToYuv420;
+// The form of the kernel level in force.
+void convertToYuv420(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                     int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch);
 
 // Converts rows [firstRow, endRow) of a screen as if it were first enlarged scale times by
 // repeating pixels, without making the enlarged screen: luma is taken at the screen's size and

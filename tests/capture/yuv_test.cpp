@@ -1,4 +1,4 @@
-// The colour conversion for H.264: known BT.601 values, and the SSE2 form against the reference.
+// The colour conversion for H.264: known BT.601 values, and the SIMD forms against the reference.
 #include "capture/yuv.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kernel_level.h"
 #include "capture/upscale.h"
 #include "tests/capture/test_support.h"
 
@@ -169,26 +170,60 @@ TEST(Yuv, DemoScreensConvertAtScreenSizeToTheSameBytes) {
   }
 }
 
+TEST(Yuv, SimdFormsMatchTheReferenceByteForByte) {
+  struct Twin {
+    const char* name;
+    ConvertToYuv420 convert;
+    KernelLevel needs;
+  };
+  const Twin twins[] = {
 #if defined(__SSE2__)
-TEST(Yuv, Sse2MatchesTheReferenceByteForByte) {
-  std::mt19937 random(7);
-  for (int trial = 0; trial < 200; ++trial) {
-    int width = 2 * static_cast<int>(random() % 40 + 1);
-    int height = 2 * static_cast<int>(random() % 6 + 1);
-    int pitchPixels = width + static_cast<int>(random() % 5);
-    std::vector<uint32_t> pixels(static_cast<size_t>(pitchPixels) * height);
-    // Extremes as often as not: saturation and rounding live there.
-    for (uint32_t& p : pixels) {
-      uint32_t n = static_cast<uint32_t>(random());
-      p = (n & 1) ? (n & 0x10101 ? 0xFFFFFFFFu : 0u) ^ (n & 0x00FF00FF) : n;
-    }
-    Planes a = convert(convertToYuv420Scalar, pixels, pitchPixels, width, height);
-    Planes b = convert(convertToYuv420Sse2, pixels, pitchPixels, width, height);
-    ASSERT_EQ(a.y, b.y) << width << "x" << height;
-    ASSERT_EQ(a.u, b.u) << width << "x" << height;
-    ASSERT_EQ(a.v, b.v) << width << "x" << height;
-  }
-}
+      {"sse2", convertToYuv420Sse2, KernelLevel::Sse2},
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+      {"avx2", convertToYuv420Avx2, KernelLevel::Avx2},
+#endif
+  };
+  bool ranOne = false;
+  for (const Twin& twin : twins) {
+    if (twin.needs > bestKernelLevel()) continue;
+    ranOne = true;
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+      // Widths around and over the sixteen and eight columns of a step, and odd pitches.
+      int width = 2 * static_cast<int>(random() % 40 + 1);
+      int height = 2 * static_cast<int>(random() % 6 + 1);
+      int pitchPixels = width + static_cast<int>(random() % 5);
+      std::vector<uint32_t> pixels(static_cast<size_t>(pitchPixels) * height);
+      // Extremes as often as not: saturation and rounding live there.
+      for (uint32_t& p : pixels) {
+        uint32_t n = static_cast<uint32_t>(random());
+        p = (n & 1) ? (n & 0x10101 ? 0xFFFFFFFFu : 0u) ^ (n & 0x00FF00FF) : n;
+      }
+      Planes a = convert(convertToYuv420Scalar, pixels, pitchPixels, width, height);
+      Planes b = convert(twin.convert, pixels, pitchPixels, width, height);
+      ASSERT_EQ(a.y, b.y) << twin.name << " " << width << "x" << height;
+      ASSERT_EQ(a.u, b.u) << twin.name << " " << width << "x" << height;
+      ASSERT_EQ(a.v, b.v) << twin.name << " " << width << "x" << height;
+    }
+  }
+  if (!ranOne) GTEST_SKIP() << "no SIMD form runs on this machine";
+}
+
+// The conversion the tool calls runs the form of the kernel level in force, each the same bytes.
+TEST(Yuv, EveryKernelLevelConvertsToTheSameBytes) {
+  std::mt19937 random(5);
+  const int width = 640, height = 6;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (uint32_t& p : pixels) p = static_cast<uint32_t>(random());
+  Planes expected = convert(convertToYuv420Scalar, pixels, width, width, height);
+  const KernelLevel best = bestKernelLevel();
+  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Avx2}) {
+    if (!forceKernelLevel(level)) continue;
+    expectSamePlanes(expected, convert(convertToYuv420, pixels, width, width, height),
+                     kernelLevelName(level));
+  }
+  forceKernelLevel(best);
+}
 
 }  // namespace

@@ -1,0 +1,89 @@
+// AVX2 twin of the RGB to Y'CbCr 4:2:0 conversion: sixteen pixels of a pair of rows per step.
+//
+// This file alone is compiled for AVX2 and is only reached after a processor check. It includes no
+// shared inline code: a copy of such code built here could be the one the linker keeps for all.
+#include <cstdint>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+
+namespace {
+
+// Pixels 0..3 and 8..11 of sixteen (first) and 4..7 and 12..15 (second): in this order the
+// in-lane packs and horizontal adds below come out in column order.
+struct Halves {
+  __m256i first, second;
+};
+
+inline Halves loadHalves(const uint32_t* p) {
+  auto at = [p](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+  return {_mm256_inserti128_si256(_mm256_castsi128_si256(at(0)), at(8), 1),
+          _mm256_inserti128_si256(_mm256_castsi128_si256(at(4)), at(12), 1)};
+}
+
+// A 32-bit lane of the 16-bit words [low, high], for multiplying [b, r] or [g, 0] words.
+inline __m256i wordPair(int low, int high) {
+  return _mm256_set1_epi32(static_cast<int32_t>(uint32_t(uint16_t(high)) << 16 | uint16_t(low)));
+}
+
+// Per pixel, a 32-bit lane holding the 16-bit words [b, r]; and one holding [g, 0].
+inline __m256i blueRed(__m256i p) { return _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF)); }
+
+inline __m256i green(__m256i p) {
+  const __m256i pick = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
+                                        1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
+  return _mm256_shuffle_epi8(p, pick);
+}
+
+// Y' per 32-bit lane: (25 b + 66 r + 129 g + 128 + (16 << 8)) >> 8, the plain form's value.
+inline __m256i lumaOf(__m256i br, __m256i g) {
+  __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(br, wordPair(25, 66)),
+                                 _mm256_madd_epi16(g, wordPair(129, 0)));
+  return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(128 + (16 << 8))), 8);
+}
+
+// Chroma per 32-bit lane from block sums: (kb b + kr r + kg g + bias) >> 10, always positive.
+inline __m256i chromaOf(__m256i br, __m256i g, int kb, int kr, int kg) {
+  constexpr int kChromaBias = 512 + (128 << 10);
+  __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(br, wordPair(kb, kr)),
+                                 _mm256_madd_epi16(g, wordPair(kg, 0)));
+  return _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(kChromaBias)), 10);
+}
+
+}  // namespace
+
+// Columns from x0 on, sixteen at a time, of one pair of rows; returns the first column left undone.
+int convertRowPairAvx2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                       uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow) {
+  int x = x0;
+  for (; x + 16 <= width; x += 16) {
+    Halves t = loadHalves(top + x), b = loadHalves(bottom + x);
+    __m256i brT1 = blueRed(t.first), brT2 = blueRed(t.second);
+    __m256i brB1 = blueRed(b.first), brB2 = blueRed(b.second);
+    __m256i gT1 = green(t.first), gT2 = green(t.second);
+    __m256i gB1 = green(b.first), gB2 = green(b.second);
+
+    // Packing keeps each 128-bit lane apart: top row in lane 0 of each quarter pair, bottom in 1.
+    __m256i lumaTop = _mm256_packs_epi32(lumaOf(brT1, gT1), lumaOf(brT2, gT2));
+    __m256i lumaBottom = _mm256_packs_epi32(lumaOf(brB1, gB1), lumaOf(brB2, gB2));
+    __m256i luma = _mm256_permute4x64_epi64(_mm256_packus_epi16(lumaTop, lumaBottom), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(yTop + x), _mm256_castsi256_si128(luma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(yBottom + x), _mm256_extracti128_si256(luma, 1));
+
+    // Column sums stay below 2 * 255 and block sums below 4 * 255: no word carries into the next.
+    __m256i br = _mm256_hadd_epi32(_mm256_add_epi32(brT1, brB1), _mm256_add_epi32(brT2, brB2));
+    __m256i g = _mm256_hadd_epi32(_mm256_add_epi32(gT1, gB1), _mm256_add_epi32(gT2, gB2));
+    __m256i cb = chromaOf(br, g, 112, -38, -74);
+    __m256i cr = chromaOf(br, g, -18, 112, -94);
+    // Bytes Cb 0..3, Cr 0..3 in lane 0 and Cb 4..7, Cr 4..7 in lane 1, gathered into Cb 0..7, Cr 0..7.
+    __m256i packed = _mm256_packs_epi32(cb, cr);
+    packed = _mm256_packus_epi16(packed, packed);
+    __m128i chroma = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(uRow + x / 2), chroma);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(vRow + x / 2), _mm_srli_si128(chroma, 8));
+  }
+  return x;
+}
+
+#endif
