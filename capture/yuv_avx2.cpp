@@ -69,8 +69,15 @@ inline void storeChroma(__m256i cb, __m256i cr, uint8_t* uRow, uint8_t* vRow) {
 // Columns from x0 on, sixteen at a time, of one pair of rows; returns the first column left undone.
 int convertRowPairAvx2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
                        uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow) {
+  // The next pair of rows is fetched while this one is converted: a screen the tool has not just
+  // drawn comes from memory at a third of the speed otherwise. A fetch past the picture's last
+  // row is harmless: a prefetch never faults.
+  const uintptr_t pitch = reinterpret_cast<uintptr_t>(bottom) - reinterpret_cast<uintptr_t>(top);
+  const uintptr_t nextTop = reinterpret_cast<uintptr_t>(bottom) + pitch;
   int x = x0;
   for (; x + 16 <= width; x += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(nextTop + 4 * uintptr_t(x)), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(nextTop + pitch + 4 * uintptr_t(x)), _MM_HINT_T0);
     Halves t = loadHalves(top + x), b = loadHalves(bottom + x);
     __m256i brT1 = blueRed(t.first), brT2 = blueRed(t.second);
     __m256i brB1 = blueRed(b.first), brB2 = blueRed(b.second);
