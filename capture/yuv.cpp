@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "base/kernel_level.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -107,50 +109,94 @@ inline void store4(uint8_t* dst, uint32_t v) {
 
 #endif
 
+// Columns x0 .. width - 1 of one pair of rows, as convertRowPairScalar.
+using ConvertRowPair = void (*)(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                                uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow);
+
+void convertRowPairs(ConvertRowPair convertPair, const uint32_t* pixels, int pitch, int width,
+                     int height, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
+                     int vPitch) {
+  for (int row = 0; row < height; row += 2) {
+    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
+    convertPair(rowOf(pixels, pitch, row), rowOf(pixels, pitch, row + 1), 0, width, yTop,
+                yTop + yPitch, u + static_cast<ptrdiff_t>(uPitch) * (row / 2),
+                v + static_cast<ptrdiff_t>(vPitch) * (row / 2));
+  }
+}
+
+#if defined(__SSE2__)
+void convertRowPairSse2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                        uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow) {
+  int x = x0;
+  for (; x + 8 <= width; x += 8) {
+    Channels t = channelsOf(top + x);
+    Channels b = channelsOf(bottom + x);
+    storeLow8(yTop + x, lumaOf(t));
+    storeLow8(yBottom + x, lumaOf(b));
+    __m128i r = blockSums(t.r, b.r), g = blockSums(t.g, b.g), bl = blockSums(t.b, b.b);
+    store4(uRow + x / 2, chromaOf(r, g, bl, -38, -74, 112));
+    store4(vRow + x / 2, chromaOf(r, g, bl, 112, -94, -18));
+  }
+  convertRowPairScalar(top, bottom, x, width, yTop, yBottom, uRow, vRow);
+}
+#endif
+
 }  // namespace
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// In yuv_avx2.cpp: columns from x0 on, sixteen at a time; returns the first column left undone.
+int convertRowPairAvx2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                       uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow);
+
+namespace {
+
+void convertRowPairAvx2ThenSse2(const uint32_t* top, const uint32_t* bottom, int x0, int width,
+                                uint8_t* yTop, uint8_t* yBottom, uint8_t* uRow, uint8_t* vRow) {
+  int x = convertRowPairAvx2(top, bottom, x0, width, yTop, yBottom, uRow, vRow);
+  convertRowPairSse2(top, bottom, x, width, yTop, yBottom, uRow, vRow);
+}
+
+}  // namespace
+#endif
 
 void convertToYuv420Scalar(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
                            int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
-  for (int row = 0; row < height; row += 2) {
-    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
-    convertRowPairScalar(rowOf(pixels, pitch, row), rowOf(pixels, pitch, row + 1), 0, width, yTop,
-                         yTop + yPitch, u + static_cast<ptrdiff_t>(uPitch) * (row / 2),
-                         v + static_cast<ptrdiff_t>(vPitch) * (row / 2));
-  }
+  convertRowPairs(convertRowPairScalar, pixels, pitch, width, height, y, yPitch, u, uPitch, v,
+                  vPitch);
 }
 
 #if defined(__SSE2__)
 void convertToYuv420Sse2(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
                          int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
-  for (int row = 0; row < height; row += 2) {
-    const uint32_t* top = rowOf(pixels, pitch, row);
-    const uint32_t* bottom = rowOf(pixels, pitch, row + 1);
-    uint8_t* yTop = y + static_cast<ptrdiff_t>(yPitch) * row;
-    uint8_t* yBottom = yTop + yPitch;
-    uint8_t* uRow = u + static_cast<ptrdiff_t>(uPitch) * (row / 2);
-    uint8_t* vRow = v + static_cast<ptrdiff_t>(vPitch) * (row / 2);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-      Channels t = channelsOf(top + x);
-      Channels b = channelsOf(bottom + x);
-      storeLow8(yTop + x, lumaOf(t));
-      storeLow8(yBottom + x, lumaOf(b));
-      __m128i r = blockSums(t.r, b.r), g = blockSums(t.g, b.g), bl = blockSums(t.b, b.b);
-      store4(uRow + x / 2, chromaOf(r, g, bl, -38, -74, 112));
-      store4(vRow + x / 2, chromaOf(r, g, bl, 112, -94, -18));
-    }
-    convertRowPairScalar(top, bottom, x, width, yTop, yBottom, uRow, vRow);
-  }
+  convertRowPairs(convertRowPairSse2, pixels, pitch, width, height, y, yPitch, u, uPitch, v,
+                  vPitch);
 }
-const ConvertToYuv420 convertToYuv420 = convertToYuv420Sse2;
-#else
-const ConvertToYuv420 convertToYuv420 = convertToYuv420Scalar;
 #endif
+
+#if defined(__x86_64__) && defined(__SSE2__)
+void convertToYuv420Avx2(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                         int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
+  convertRowPairs(convertRowPairAvx2ThenSse2, pixels, pitch, width, height, y, yPitch, u, uPitch,
+                  v, vPitch);
+}
+#endif
+
+void convertToYuv420(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
+                     int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
+  ConvertToYuv420 convert = convertToYuv420Scalar;
+#if defined(__SSE2__)
+  if (kernelLevel() >= KernelLevel::Sse2) convert = convertToYuv420Sse2;
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (kernelLevel() == KernelLevel::Avx2) convert = convertToYuv420Avx2;
+#endif
+  convert(pixels, pitch, width, height, y, yPitch, u, uPitch, v, vPitch);
+}
 
 void scaledYuv420Init(ScaledYuv420* c, int width, int scale) {
   c->width = width;
   c->scale = scale;
-  int chromaWidth = width * scale / 2;
+  const int chromaWidth = width * scale / 2;
   c->firstColumn.resize(static_cast<size_t>(chromaWidth));
   c->secondColumn.resize(static_cast<size_t>(chromaWidth));
   for (int k = 0; k < chromaWidth; ++k) {
@@ -158,34 +204,54 @@ void scaledYuv420Init(ScaledYuv420* c, int width, int scale) {
     c->secondColumn[static_cast<size_t>(k)] = (2 * k + 1) / scale;
   }
   c->sums.resize(static_cast<size_t>(width) * 3);
+
+  // The AVX2 form's maps. At scale 2 and over, sixteen enlarged columns lie over at most nine
+  // screen columns, and eight chroma columns over at most eight: a shuffle of one load each.
+  c->lumaStart.clear();
+  c->lumaShuffle.clear();
+  c->chromaStart.clear();
+  c->chromaFirst.clear();
+  c->chromaSecond.clear();
+  if (scale < 2) return;
+  for (int o = 0; o + 16 <= width * scale; o += 16) {
+    const int start = o / scale;
+    c->lumaStart.push_back(start);
+    for (int i = 0; i < 16; ++i) {
+      c->lumaShuffle.push_back(static_cast<uint8_t>((o + i) / scale - start));
+    }
+  }
+  for (int k = 0; k + 8 <= chromaWidth; k += 8) {
+    const int start = c->firstColumn[static_cast<size_t>(k)];
+    c->chromaStart.push_back(start);
+    for (int i = 0; i < 8; ++i) {
+      c->chromaFirst.push_back(c->firstColumn[static_cast<size_t>(k + i)] - start);
+      c->chromaSecond.push_back(c->secondColumn[static_cast<size_t>(k + i)] - start);
+    }
+  }
+  // Room for a whole load at the last start.
+  c->lumaRow.assign(static_cast<size_t>(width) + 16, 0);
+  c->blueRedSums.assign(static_cast<size_t>(width) + 8, 0);
+  c->greenSums.assign(static_cast<size_t>(width) + 8, 0);
 }
 
-void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
-                           int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
-                           int vPitch) {
-  const int width = c->width, scale = c->scale;
-  if (scale == 1) {
-    convertToYuv420(rowOf(pixels, pitch, firstRow), pitch, width, endRow - firstRow,
-                    y + static_cast<ptrdiff_t>(yPitch) * firstRow, yPitch,
-                    u + static_cast<ptrdiff_t>(uPitch) * (firstRow / 2), uPitch,
-                    v + static_cast<ptrdiff_t>(vPitch) * (firstRow / 2), vPitch);
-    return;
-  }
-  const size_t wideWidth = static_cast<size_t>(width) * scale;
+namespace {
+
+// The rows of the scaled conversion: widenRow(screen row, enlarged luma row) writes one enlarged
+// row's luma, chromaRow(top, bottom, u, v) one chroma row from the two screen rows under it.
+template <typename WidenRow, typename ChromaRow>
+void convertScaledRows(const ScaledYuv420& c, const uint32_t* pixels, int pitch, int firstRow,
+                       int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
+                       int vPitch, WidenRow widenRow, ChromaRow chromaRow) {
+  const int scale = c.scale;
+  const size_t wideWidth = static_cast<size_t>(c.width) * scale;
   for (int row = firstRow; row < endRow; ++row) {
-    const uint32_t* src = rowOf(pixels, pitch, row);
     uint8_t* out = y + static_cast<ptrdiff_t>(yPitch) * row * scale;
-    uint8_t* wide = out;
-    for (int x = 0; x < width; ++x) {
-      uint8_t l = luma(src[x]);
-      for (int s = 0; s < scale; ++s) *wide++ = l;
-    }
+    widenRow(rowOf(pixels, pitch, row), out);
     for (int s = 1; s < scale; ++s) {
       std::memcpy(out + static_cast<ptrdiff_t>(yPitch) * s, out, wideWidth);
     }
   }
-  const int chromaWidth = width * scale / 2;
-  int* sums = c->sums.data();
+  const size_t chromaWidth = wideWidth / 2;
   int lastTop = -1, lastBottom = -1;
   uint8_t* lastU = nullptr;
   uint8_t* lastV = nullptr;
@@ -195,28 +261,137 @@ void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, i
     uint8_t* vRow = v + static_cast<ptrdiff_t>(vPitch) * j;
     // A chroma row over the same two screen rows as the one above is that row again.
     if (top == lastTop && bottom == lastBottom) {
-      std::memcpy(uRow, lastU, static_cast<size_t>(chromaWidth));
-      std::memcpy(vRow, lastV, static_cast<size_t>(chromaWidth));
+      std::memcpy(uRow, lastU, chromaWidth);
+      std::memcpy(vRow, lastV, chromaWidth);
       continue;
     }
-    const uint32_t* a = rowOf(pixels, pitch, top);
-    const uint32_t* b = rowOf(pixels, pitch, bottom);
-    for (int x = 0; x < width; ++x) {
-      uint32_t p = a[x], q = b[x];
-      sums[3 * x] = int((p >> 16) & 255) + int((q >> 16) & 255);
-      sums[3 * x + 1] = int((p >> 8) & 255) + int((q >> 8) & 255);
-      sums[3 * x + 2] = int(p & 255) + int(q & 255);
-    }
-    for (int k = 0; k < chromaWidth; ++k) {
-      const int* l = sums + 3 * c->firstColumn[static_cast<size_t>(k)];
-      const int* r = sums + 3 * c->secondColumn[static_cast<size_t>(k)];
-      int red = l[0] + r[0], green = l[1] + r[1], blue = l[2] + r[2];
-      uRow[k] = blueDifference(red, green, blue);
-      vRow[k] = redDifference(red, green, blue);
-    }
+    chromaRow(rowOf(pixels, pitch, top), rowOf(pixels, pitch, bottom), uRow, vRow);
     lastTop = top;
     lastBottom = bottom;
     lastU = uRow;
     lastV = vRow;
+  }
+}
+
+// Scale 1 is the plain conversion of the given rows.
+bool convertedUnscaled(ConvertToYuv420 convert, const ScaledYuv420& c, const uint32_t* pixels,
+                       int pitch, int firstRow, int endRow, uint8_t* y, int yPitch, uint8_t* u,
+                       int uPitch, uint8_t* v, int vPitch) {
+  if (c.scale != 1) return false;
+  convert(rowOf(pixels, pitch, firstRow), pitch, c.width, endRow - firstRow,
+          y + static_cast<ptrdiff_t>(yPitch) * firstRow, yPitch,
+          u + static_cast<ptrdiff_t>(uPitch) * (firstRow / 2), uPitch,
+          v + static_cast<ptrdiff_t>(vPitch) * (firstRow / 2), vPitch);
+  return true;
+}
+
+}  // namespace
+
+void convertScaledToYuv420Scalar(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                                 int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch,
+                                 uint8_t* v, int vPitch) {
+  if (convertedUnscaled(convertToYuv420Scalar, *c, pixels, pitch, firstRow, endRow, y, yPitch, u,
+                        uPitch, v, vPitch)) {
+    return;
+  }
+  const int width = c->width, scale = c->scale, chromaWidth = width * scale / 2;
+  int* sums = c->sums.data();
+  const int* firstColumn = c->firstColumn.data();
+  const int* secondColumn = c->secondColumn.data();
+  convertScaledRows(
+      *c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch, v, vPitch,
+      [width, scale](const uint32_t* src, uint8_t* wide) {
+        for (int x = 0; x < width; ++x) {
+          uint8_t l = luma(src[x]);
+          for (int s = 0; s < scale; ++s) *wide++ = l;
+        }
+      },
+      [=](const uint32_t* a, const uint32_t* b, uint8_t* uRow, uint8_t* vRow) {
+        for (int x = 0; x < width; ++x) {
+          uint32_t p = a[x], q = b[x];
+          sums[3 * x] = int((p >> 16) & 255) + int((q >> 16) & 255);
+          sums[3 * x + 1] = int((p >> 8) & 255) + int((q >> 8) & 255);
+          sums[3 * x + 2] = int(p & 255) + int(q & 255);
+        }
+        for (int k = 0; k < chromaWidth; ++k) {
+          const int* l = sums + 3 * firstColumn[k];
+          const int* r = sums + 3 * secondColumn[k];
+          int red = l[0] + r[0], green = l[1] + r[1], blue = l[2] + r[2];
+          uRow[k] = blueDifference(red, green, blue);
+          vRow[k] = redDifference(red, green, blue);
+        }
+      });
+}
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// In yuv_avx2.cpp; each returns how far it got, the rest being left to the caller.
+int lumaRowAvx2(const uint32_t* src, int width, uint8_t* out);
+int widenRowAvx2(const uint8_t* row, int groups, const int* starts, const uint8_t* shuffles,
+                 uint8_t* out);
+int columnSumsAvx2(const uint32_t* a, const uint32_t* b, int width, uint32_t* blueRed,
+                   uint32_t* green);
+int chromaRowAvx2(const uint32_t* blueRed, const uint32_t* green, int groups, const int* starts,
+                  const int32_t* first, const int32_t* second, uint8_t* uRow, uint8_t* vRow);
+
+void convertScaledToYuv420Avx2(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                               int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch,
+                               uint8_t* v, int vPitch) {
+  if (convertedUnscaled(convertToYuv420Avx2, *c, pixels, pitch, firstRow, endRow, y, yPitch, u,
+                        uPitch, v, vPitch)) {
+    return;
+  }
+  const int width = c->width, scale = c->scale, chromaWidth = width * scale / 2;
+  uint8_t* lumaRow = c->lumaRow.data();
+  uint32_t* blueRed = c->blueRedSums.data();
+  uint32_t* green = c->greenSums.data();
+  const int* firstColumn = c->firstColumn.data();
+  const int* secondColumn = c->secondColumn.data();
+  const int lumaGroups = static_cast<int>(c->lumaStart.size());
+  const int chromaGroups = static_cast<int>(c->chromaStart.size());
+  const int* lumaStart = c->lumaStart.data();
+  const uint8_t* lumaShuffle = c->lumaShuffle.data();
+  const int* chromaStart = c->chromaStart.data();
+  const int32_t* chromaFirst = c->chromaFirst.data();
+  const int32_t* chromaSecond = c->chromaSecond.data();
+  convertScaledRows(
+      *c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch, v, vPitch,
+      [=](const uint32_t* src, uint8_t* wide) {
+        for (int x = lumaRowAvx2(src, width, lumaRow); x < width; ++x) lumaRow[x] = luma(src[x]);
+        int i = widenRowAvx2(lumaRow, lumaGroups, lumaStart, lumaShuffle, wide);
+        for (; i < width * scale; ++i) wide[i] = lumaRow[i / scale];
+      },
+      [=](const uint32_t* a, const uint32_t* b, uint8_t* uRow, uint8_t* vRow) {
+        // [b, r] and [g, 0] as 16-bit words of one 32-bit sum: no word carries into the next.
+        for (int x = columnSumsAvx2(a, b, width, blueRed, green); x < width; ++x) {
+          blueRed[x] = (a[x] & 0x00FF00FF) + (b[x] & 0x00FF00FF);
+          green[x] = ((a[x] >> 8) & 255) + ((b[x] >> 8) & 255);
+        }
+        int k = chromaRowAvx2(blueRed, green, chromaGroups, chromaStart, chromaFirst, chromaSecond,
+                              uRow, vRow);
+        for (; k < chromaWidth; ++k) {
+          uint32_t br = blueRed[firstColumn[k]] + blueRed[secondColumn[k]];
+          int g = int(green[firstColumn[k]] + green[secondColumn[k]]);
+          int red = int(br >> 16), blue = int(br & 0xFFFF);
+          uRow[k] = blueDifference(red, g, blue);
+          vRow[k] = redDifference(red, g, blue);
+        }
+      });
+}
+#endif
+
+void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                           int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
+                           int vPitch) {
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (kernelLevel() == KernelLevel::Avx2) {
+    convertScaledToYuv420Avx2(c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch, v, vPitch);
+    return;
+  }
+#endif
+  // At scale 1 the SSE2 form where the level has it.
+  if (!convertedUnscaled(convertToYuv420, *c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch,
+                         v, vPitch)) {
+    convertScaledToYuv420Scalar(c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch, v,
+                                vPitch);
   }
 }

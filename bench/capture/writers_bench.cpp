@@ -80,6 +80,43 @@ void BM_ConvertToYuv420(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertToYuv420)->Unit(benchmark::kMicrosecond);
 
+// The picture's rows of screens the processor has not just drawn, as capture_overhead hands them
+// over: 256 screens in turn (300 MB), each converted into one of six pictures.
+void BM_ConvertToYuv420FromMemory(benchmark::State& state) {
+  std::vector<std::vector<uint32_t>> screens;
+  for (int k = 0; k < 256; ++k) screens.push_back(demoLikeScreen(k));
+  std::vector<std::vector<uint8_t>> pictures(6, std::vector<uint8_t>(kWidth * kHeight * 3 / 2));
+  const int top = 80, rows = 320;
+  size_t k = 0;
+  for (auto _ : state) {
+    const uint32_t* screen = screens[k % screens.size()].data() + top * kWidth;
+    uint8_t* y = pictures[k % pictures.size()].data();
+    uint8_t* u = y + kWidth * kHeight;
+    uint8_t* v = u + kWidth * kHeight / 4;
+    convertToYuv420(screen, kWidth * 4, kWidth, rows, y + top * kWidth, kWidth,
+                    u + top / 2 * kWidth / 2, kWidth / 2, v + top / 2 * kWidth / 2, kWidth / 2);
+    benchmark::DoNotOptimize(y);
+    ++k;
+  }
+}
+BENCHMARK(BM_ConvertToYuv420FromMemory)->Unit(benchmark::kMicrosecond);
+
+// The picture's rows at --scale N, converted at the screen's size into the enlarged planes.
+void BM_ConvertScaledToYuv420(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0)), w = kWidth * scale, h = kHeight * scale;
+  std::vector<uint32_t> screen = demoLikeScreen(0);
+  std::vector<uint8_t> y(size_t(w) * h), u(y.size() / 4), v(y.size() / 4);
+  ScaledYuv420 converter;
+  scaledYuv420Init(&converter, kWidth, scale);
+  for (auto _ : state) {
+    convertScaledToYuv420(&converter, screen.data(), kWidth * 4, 80, 400, y.data(), w, u.data(),
+                          w / 2, v.data(), w / 2);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::DoNotOptimize(u.data());
+  }
+}
+BENCHMARK(BM_ConvertScaledToYuv420)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
 // Whole-file encoding of 600 frames (10 s at 60 fps) with their sound; real time shows the threads.
 void BM_VideoTenSeconds(benchmark::State& state) {
   VideoKind kind = state.range(0) == 0 ? VideoKind::Mp4 : VideoKind::Mkv;

@@ -1,4 +1,4 @@
-// The colour conversion for H.264: known BT.601 values, and the SSE2 form against the reference.
+// The colour conversion for H.264: known BT.601 values, and the SIMD forms against the reference.
 #include "capture/yuv.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kernel_level.h"
 #include "capture/upscale.h"
 #include "tests/capture/test_support.h"
 
@@ -78,9 +79,28 @@ Planes enlargedThenConverted(const std::vector<uint32_t>& screen, int width, int
   return convert(convertToYuv420Scalar, big, width * scale, width * scale, height * scale);
 }
 
+using ConvertScaled = void (*)(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                               int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch,
+                               uint8_t* v, int vPitch);
+
+struct ScaledForm {
+  const char* name;
+  ConvertScaled convert;
+};
+
+// The forms of the conversion at the screen's size that this machine runs.
+std::vector<ScaledForm> scaledForms() {
+  std::vector<ScaledForm> forms = {{"plain", convertScaledToYuv420Scalar},
+                                   {"kernel level", convertScaledToYuv420}};
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (bestKernelLevel() == KernelLevel::Avx2) forms.push_back({"avx2", convertScaledToYuv420Avx2});
+#endif
+  return forms;
+}
+
 // The first screen converted whole, then rows [first, end) of the second over it, in planes laid
 // out as convert() lays them out.
-Planes convertedAtScreenSize(const std::vector<uint32_t>& firstScreen,
+Planes convertedAtScreenSize(ConvertScaled convertScaled, const std::vector<uint32_t>& firstScreen,
                              const std::vector<uint32_t>& screen, int width, int height, int scale,
                              int first, int end) {
   const int guard = 16, w = width * scale, h = height * scale;
@@ -90,11 +110,17 @@ Planes convertedAtScreenSize(const std::vector<uint32_t>& firstScreen,
   p.v.assign(p.u.size(), 0xA5);
   ScaledYuv420 c;
   scaledYuv420Init(&c, width, scale);
-  convertScaledToYuv420(&c, firstScreen.data(), width * 4, 0, height, p.y.data(), w + guard,
-                        p.u.data(), w / 2 + guard, p.v.data(), w / 2 + guard);
-  convertScaledToYuv420(&c, screen.data(), width * 4, first, end, p.y.data(), w + guard,
-                        p.u.data(), w / 2 + guard, p.v.data(), w / 2 + guard);
+  convertScaled(&c, firstScreen.data(), width * 4, 0, height, p.y.data(), w + guard, p.u.data(),
+                w / 2 + guard, p.v.data(), w / 2 + guard);
+  convertScaled(&c, screen.data(), width * 4, first, end, p.y.data(), w + guard, p.u.data(),
+                w / 2 + guard, p.v.data(), w / 2 + guard);
   return p;
+}
+
+// Extremes as often as not: saturation and rounding live there.
+uint32_t randomPixel(std::mt19937& random) {
+  uint32_t n = static_cast<uint32_t>(random());
+  return (n & 1) ? (n & 0x10101 ? 0xFFFFFFFFu : 0u) ^ (n & 0x00FF00FF) : n;
 }
 
 void expectSamePlanes(const Planes& a, const Planes& b, const std::string& what) {
@@ -114,8 +140,8 @@ TEST(Yuv, ConvertingAtScreenSizeGivesTheEnlargedScreensBytes) {
     int first = step * static_cast<int>(random() % (height / step + 1));
     int end = first + step * static_cast<int>(random() % ((height - first) / step + 1));
     std::vector<uint32_t> before(static_cast<size_t>(width) * height), after(before.size());
-    for (uint32_t& p : before) p = static_cast<uint32_t>(random());
-    for (uint32_t& p : after) p = static_cast<uint32_t>(random());
+    for (uint32_t& p : before) p = randomPixel(random);
+    for (uint32_t& p : after) p = randomPixel(random);
     // Only the converted rows change between the two screens, as the letterbox bars don't.
     for (int y = 0; y < height; ++y) {
       if (y >= first && y < end) continue;
@@ -125,8 +151,13 @@ TEST(Yuv, ConvertingAtScreenSizeGivesTheEnlargedScreensBytes) {
     std::string what = std::to_string(width) + "x" + std::to_string(height) + " scale " +
                        std::to_string(scale) + " rows " + std::to_string(first) + ".." +
                        std::to_string(end);
-    expectSamePlanes(enlargedThenConverted(after, width, height, scale),
-                     convertedAtScreenSize(before, after, width, height, scale, first, end), what);
+    Planes expected = enlargedThenConverted(after, width, height, scale);
+    for (const ScaledForm& form : scaledForms()) {
+      expectSamePlanes(expected,
+                       convertedAtScreenSize(form.convert, before, after, width, height, scale,
+                                             first, end),
+                       what + " " + form.name);
+    }
   }
 }
 
@@ -162,33 +193,67 @@ TEST(Yuv, DemoScreensConvertAtScreenSizeToTheSameBytes) {
     std::vector<uint32_t> screen = readScreen(frames + name, width, height);
     ASSERT_FALSE(screen.empty()) << name;
     for (int scale = 1; scale <= 3; ++scale) {
-      expectSamePlanes(enlargedThenConverted(screen, width, height, scale),
-                       convertedAtScreenSize(firstScreen, screen, width, height, scale, top, end),
-                       std::string(name) + " scale " + std::to_string(scale));
+      Planes expected = enlargedThenConverted(screen, width, height, scale);
+      for (const ScaledForm& form : scaledForms()) {
+        expectSamePlanes(expected,
+                         convertedAtScreenSize(form.convert, firstScreen, screen, width, height,
+                                               scale, top, end),
+                         std::string(name) + " scale " + std::to_string(scale) + " " + form.name);
+      }
     }
   }
 }
 
+TEST(Yuv, SimdFormsMatchTheReferenceByteForByte) {
+  struct Twin {
+    const char* name;
+    ConvertToYuv420 convert;
+    KernelLevel needs;
+  };
+  const Twin twins[] = {
 #if defined(__SSE2__)
-TEST(Yuv, Sse2MatchesTheReferenceByteForByte) {
-  std::mt19937 random(7);
-  for (int trial = 0; trial < 200; ++trial) {
-    int width = 2 * static_cast<int>(random() % 40 + 1);
-    int height = 2 * static_cast<int>(random() % 6 + 1);
-    int pitchPixels = width + static_cast<int>(random() % 5);
-    std::vector<uint32_t> pixels(static_cast<size_t>(pitchPixels) * height);
-    // Extremes as often as not: saturation and rounding live there.
-    for (uint32_t& p : pixels) {
-      uint32_t n = static_cast<uint32_t>(random());
-      p = (n & 1) ? (n & 0x10101 ? 0xFFFFFFFFu : 0u) ^ (n & 0x00FF00FF) : n;
-    }
-    Planes a = convert(convertToYuv420Scalar, pixels, pitchPixels, width, height);
-    Planes b = convert(convertToYuv420Sse2, pixels, pitchPixels, width, height);
-    ASSERT_EQ(a.y, b.y) << width << "x" << height;
-    ASSERT_EQ(a.u, b.u) << width << "x" << height;
-    ASSERT_EQ(a.v, b.v) << width << "x" << height;
-  }
-}
+      {"sse2", convertToYuv420Sse2, KernelLevel::Sse2},
 #endif
+#if defined(__x86_64__) && defined(__SSE2__)
+      {"avx2", convertToYuv420Avx2, KernelLevel::Avx2},
+#endif
+  };
+  bool ranOne = false;
+  for (const Twin& twin : twins) {
+    if (twin.needs > bestKernelLevel()) continue;
+    ranOne = true;
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+      // Widths around and over the sixteen and eight columns of a step, and odd pitches.
+      int width = 2 * static_cast<int>(random() % 40 + 1);
+      int height = 2 * static_cast<int>(random() % 6 + 1);
+      int pitchPixels = width + static_cast<int>(random() % 5);
+      std::vector<uint32_t> pixels(static_cast<size_t>(pitchPixels) * height);
+      for (uint32_t& p : pixels) p = randomPixel(random);
+      Planes a = convert(convertToYuv420Scalar, pixels, pitchPixels, width, height);
+      Planes b = convert(twin.convert, pixels, pitchPixels, width, height);
+      ASSERT_EQ(a.y, b.y) << twin.name << " " << width << "x" << height;
+      ASSERT_EQ(a.u, b.u) << twin.name << " " << width << "x" << height;
+      ASSERT_EQ(a.v, b.v) << twin.name << " " << width << "x" << height;
+    }
+  }
+  if (!ranOne) GTEST_SKIP() << "no SIMD form runs on this machine";
+}
+
+// The conversion the tool calls runs the form of the kernel level in force, each the same bytes.
+TEST(Yuv, EveryKernelLevelConvertsToTheSameBytes) {
+  std::mt19937 random(5);
+  const int width = 640, height = 6;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  for (uint32_t& p : pixels) p = static_cast<uint32_t>(random());
+  Planes expected = convert(convertToYuv420Scalar, pixels, width, width, height);
+  const KernelLevel best = bestKernelLevel();
+  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Avx2}) {
+    if (!forceKernelLevel(level)) continue;
+    expectSamePlanes(expected, convert(convertToYuv420, pixels, width, width, height),
+                     kernelLevelName(level));
+  }
+  forceKernelLevel(best);
+}
 
 }  // namespace
