@@ -65,6 +65,8 @@ void setGradients(RasterPolygon& p, const LitCorners& corners, ScreenPoint s0, S
 }  // namespace
 
 static VertexTerms viewVertexTerms[kMaxRenderVertices];
+constexpr int32_t kLightBatch = 16;
+static LitCorners batchLight[kLightBatch];  // faces batchStart .. batchStart + kLightBatch - 1
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
@@ -118,6 +120,7 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
   uint32_t* pixels = target->pixels;
   const int32_t pitch = target->pitch;
   polygon.spanList = selectedSpans;
+  int32_t batchStart = visible;
 
   for (int32_t e = visible - 1; e >= 0; --e) {
     const FaceListEntry& entry = faceList[e];
@@ -130,8 +133,19 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     const uint32_t outsideAll = terms[0]->outside & terms[1]->outside & terms[2]->outside;
     if ((outsideAll & outsideAny & (0u - outsideAny)) != 0) continue;
 
-    LitCorners lit;
-    lightCorners(terms, entry.normal, diffuseChannels, specularChannels, &lit);
+    // Lights a batch of faces ahead of drawing them: the light's long chain of dependent steps
+    // then overlaps between faces instead of waiting behind each polygon's mispredicted branches.
+    if (e < batchStart) {
+      batchStart = e >= kLightBatch - 1 ? e - (kLightBatch - 1) : 0;
+      for (int32_t k = e; k >= batchStart; --k) {
+        const MeshFace& f = *faceList[k].face;
+        const VertexTerms* t[3] = {&viewVertexTerms[f.a], &viewVertexTerms[f.b],
+                                   &viewVertexTerms[f.c]};
+        lightCorners(t, faceList[k].normal, diffuseChannels, specularChannels,
+                     &batchLight[k - batchStart]);
+      }
+    }
+    const LitCorners& lit = batchLight[e - batchStart];
 
     int count = 3;
     if (outsideAny == 0) {
