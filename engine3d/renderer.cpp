@@ -66,7 +66,9 @@ void setGradients(RasterPolygon& p, const LitCorners& corners, ScreenPoint s0, S
 
 static VertexTerms viewVertexTerms[kMaxRenderVertices];
 constexpr int32_t kLightBatch = 16;
-static LitCorners batchLight[kLightBatch];  // faces batchStart .. batchStart + kLightBatch - 1
+// Faces batchStart .. batchStart + kLightBatch - 1 of the face list.
+static FaceToLight batchFaces[kLightBatch];
+static LitCorners batchLight[kLightBatch];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
@@ -139,11 +141,15 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
       batchStart = e >= kLightBatch - 1 ? e - (kLightBatch - 1) : 0;
       for (int32_t k = e; k >= batchStart; --k) {
         const MeshFace& f = *faceList[k].face;
-        const VertexTerms* t[3] = {&viewVertexTerms[f.a], &viewVertexTerms[f.b],
-                                   &viewVertexTerms[f.c]};
-        lightCorners(t, faceList[k].normal, diffuseChannels, specularChannels,
-                     &batchLight[k - batchStart]);
+        // Field by field: a whole-struct copy is built on the stack and read back wider than it
+        // was written, which waits for the stores.
+        FaceToLight& toLight = batchFaces[k - batchStart];
+        toLight.corners[0] = &viewVertexTerms[f.a];
+        toLight.corners[1] = &viewVertexTerms[f.b];
+        toLight.corners[2] = &viewVertexTerms[f.c];
+        toLight.n = faceList[k].normal;
       }
+      lightFaces(batchFaces, e - batchStart + 1, diffuseChannels, specularChannels, batchLight);
     }
     const LitCorners& lit = batchLight[e - batchStart];
 
