@@ -83,17 +83,18 @@ void lightFacesAvx2(const FaceToLight* faces, int count, const ChannelColour& di
     const __m256 r = channel(specular.r, diffuse.r);
     const __m256 g = channel(specular.g, diffuse.g);
     const __m256 b = channel(specular.b, diffuse.b);
-    alignas(32) float f[3][8];
-    alignas(32) int32_t x[3][8];
-    _mm256_store_ps(f[0], r);
-    _mm256_store_ps(f[1], g);
-    _mm256_store_ps(f[2], b);
+    // Unaligned stores: a 64-bit Windows build cannot promise 32-byte alignment on the stack.
+    float f[3][8];
+    int32_t x[3][8];
+    _mm256_storeu_ps(f[0], r);
+    _mm256_storeu_ps(f[1], g);
+    _mm256_storeu_ps(f[2], b);
     // The conversion gives INT32_MIN for NaN and out-of-range values, as truncToInt32 does.
-    _mm256_store_si256(reinterpret_cast<__m256i*>(x[0]),
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(x[0]),
                        _mm256_cvttps_epi32(_mm256_mul_ps(r, fixedOne)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(x[1]),
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(x[1]),
                        _mm256_cvttps_epi32(_mm256_mul_ps(g, fixedOne)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(x[2]),
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(x[2]),
                        _mm256_cvttps_epi32(_mm256_mul_ps(b, fixedOne)));
     for (int j = 0; j < count; ++j) {
       out[j].r[k] = f[0][j];
