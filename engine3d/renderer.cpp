@@ -39,9 +39,14 @@ ClipVertex cornerAt(const Vec3& p) {
   return v;
 }
 
+// A polygon's colour changes per pixel right and per row down, 16.16.
+struct ColourSteps {
+  int32_t dRdx, dGdx, dBdx, dRdy, dGdy, dBdy;
+};
+
 // Constant per-pixel and per-row colour changes (16.16) of the plane through the three unclipped
 // corners at screen points s0, s1, s2; the clipped polygon shares that plane.
-void setGradients(RasterPolygon& p, const LitCorners& corners, ScreenPoint s0, ScreenPoint s1,
+void setGradients(ColourSteps& p, const LitCorners& corners, ScreenPoint s0, ScreenPoint s1,
                   ScreenPoint s2) {
   float dx1 = s1.x - s0.x, dy1 = s1.y - s0.y;
   float dx2 = s2.x - s0.x, dy2 = s2.y - s0.y;
@@ -69,6 +74,7 @@ constexpr int32_t kLightBatch = 16;
 // Faces batchStart .. batchStart + kLightBatch - 1 of the face list.
 static FaceToLight batchFaces[kLightBatch];
 static LitCorners batchLight[kLightBatch];
+static ColourSteps batchSteps[kLightBatch];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
@@ -150,6 +156,12 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
         toLight.n = faceList[k].normal;
       }
       lightFaces(batchFaces, e - batchStart + 1, diffuseChannels, specularChannels, batchLight);
+      // The colour planes too: each waits on a division, and those of a batch overlap.
+      for (int32_t k = 0; k <= e - batchStart; ++k) {
+        const FaceToLight& f = batchFaces[k];
+        setGradients(batchSteps[k], batchLight[k], f.corners[0]->screen, f.corners[1]->screen,
+                     f.corners[2]->screen);
+      }
     }
     const LitCorners& lit = batchLight[e - batchStart];
 
@@ -188,7 +200,13 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
         out.b = truncToInt32(v.b * 65536);
       }
     }
-    setGradients(polygon, lit, terms[0]->screen, terms[1]->screen, terms[2]->screen);
+    const ColourSteps& steps = batchSteps[e - batchStart];
+    polygon.dRdx = steps.dRdx;
+    polygon.dGdx = steps.dGdx;
+    polygon.dBdx = steps.dBdx;
+    polygon.dRdy = steps.dRdy;
+    polygon.dGdy = steps.dGdy;
+    polygon.dBdy = steps.dBdy;
     rasterizePolygon(polygon, count, pixels, pitch);
   }
   return true;
