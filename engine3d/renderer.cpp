@@ -70,7 +70,7 @@ void setGradients(ColourSteps& p, const LitCorners& corners, ScreenPoint s0, Scr
 }  // namespace
 
 static VertexTerms viewVertexTerms[kMaxRenderVertices];
-constexpr int32_t kLightBatch = 16;
+constexpr int32_t kLightBatch = 32;
 // Faces batchStart .. batchStart + kLightBatch - 1 of the face list.
 static FaceToLight batchFaces[kLightBatch];
 static LitCorners batchLight[kLightBatch];
