@@ -207,7 +207,7 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
   // and are drawn as the rows are walked, to the same pixels.
   const bool writeAvx2 = polygon.spanList == spanListWriteAvx2;
   if (near && (writeAvx2 || polygon.spanList == spanListAddAvx2)) {
-    NearRows rows{v,    count,          row,   pitch, y, rowsLeft, {edgeB, edgeG, edgeR, 0},
+    NearRows rows{v, count, row, pitch, y, rowsLeft, {edgeB, edgeG, edgeR, 0},
                   {dBdx, dGdx, dRdx, 0}, {dBdy, dGdy, dRdy, 0}};
     if (writeAvx2)
       drawNearRowsWriteAvx2(rows, left, right);
