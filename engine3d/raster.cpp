@@ -6,6 +6,8 @@
 
 #include "base/kernel_level.h"
 #include "engine3d/fixed_point.h"
+#include "engine3d/raster_edge.h"
+#include "engine3d/spans.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,43 +22,30 @@ TopBottom findTopBottom(const RasterVertex* vertices, int count) {
   return found;
 }
 
+// The vertex after i (0 <= i < count) walking in direction, round the list.
+static int nextVertex(int i, int direction, int count) {
+  i += direction;
+  if (i < 0) return i + count;
+  if (i >= count) return i - count;
+  return i;
+}
+
+void EdgeWalker::advanceTo(int32_t y, const RasterVertex* v, int count) {
+  int from = current;
+  int to = nextVertex(current, direction, count);
+  while (y >= v[to].y) {
+    from = to;
+    to = nextVertex(to, direction, count);
+  }
+  const RasterVertex& P = v[from];
+  const RasterVertex& Q = v[to];
+  slope = ((int64_t(Q.x) - P.x) * 65536) / (int64_t(Q.y) - P.y);
+  x = int64_t(P.x) + ((slope * (int64_t(y) - P.y)) >> 16) + 0x8000;
+  current = to;
+  rows = int32_t((int64_t(Q.y) - y + 0xFFFF) >> 16);
+}
+
 namespace {
-
-// One side of the polygon: walks the vertex list in one direction from the top vertex. x carries
-// the rounding bias of one half so that x >> 16 is the nearest pixel edge. Both are 64-bit so that
-// an edge less than a pixel tall (whose slope can pass 32 bits) is exact for the one row it serves.
-struct EdgeWalker {
-  int current;
-  int direction;  // -1: backward (the left side), +1: forward (the right side)
-  int64_t x = 0;
-  int64_t slope = 0;
-  int32_t rows = 0;  // rows from the present one whose centres lie above vertex current
-
-  // The vertex after i (0 <= i < count) in the walking direction, round the list.
-  int next(int i, int count) const {
-    i += direction;
-    if (i < 0) return i + count;
-    if (i >= count) return i - count;
-    return i;
-  }
-
-  // Steps past every vertex the row centre y has reached and sets up the edge it is now on. Only
-  // called once the rows above vertex current are used up, so y is at or below it.
-  void advanceTo(int32_t y, const RasterVertex* v, int count) {
-    int from = current;
-    int to = next(current, count);
-    while (y >= v[to].y) {
-      from = to;
-      to = next(to, count);
-    }
-    const RasterVertex& P = v[from];
-    const RasterVertex& Q = v[to];
-    slope = ((int64_t(Q.x) - P.x) * 65536) / (int64_t(Q.y) - P.y);
-    x = int64_t(P.x) + ((slope * (int64_t(y) - P.y)) >> 16) + 0x8000;
-    current = to;
-    rows = int32_t((int64_t(Q.y) - y + 0xFFFF) >> 16);
-  }
-};
 
 // What the row walk needs of the polygon besides its colours.
 struct RowWalk {
@@ -213,6 +202,20 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
 
   EdgeWalker left{tb.top, -1};
   EdgeWalker right{tb.top, +1};
+#if defined(__x86_64__) && defined(__SSE2__)
+  // The AVX2 span list routines are only chosen at the AVX2 level; near polygons then skip the list
+  // and are drawn as the rows are walked, to the same pixels.
+  const bool writeAvx2 = polygon.spanList == spanListWriteAvx2;
+  if (near && (writeAvx2 || polygon.spanList == spanListAddAvx2)) {
+    NearRows rows{v, count, row, pitch, y, rowsLeft, {edgeB, edgeG, edgeR, 0},
+                  {dBdx, dGdx, dRdx, 0}, {dBdy, dGdy, dRdy, 0}};
+    if (writeAvx2)
+      drawNearRowsWriteAvx2(rows, left, right);
+    else
+      drawNearRowsAddAvx2(rows, left, right);
+    return;
+  }
+#endif
   SpanRow spans[kSpanListRows];
   SpanList list;
   list.rows = spans;

@@ -36,5 +36,7 @@ TopBottom findTopBottom(const RasterVertex* vertices, int count);
 // Fills the polygon's count (3..8) vertices, handing its non-empty spans to its span list routine
 // top to bottom, a list of up to kSpanListRows at a time. Rows and columns are sampled at pixel
 // centres. Vertices must lie inside the target: nothing is clipped. Only polygons whose vertex
-// order runs clockwise on screen (y down) draw.
+// order runs clockwise on screen (y down) draw. Given spanListWriteAvx2 or spanListAddAvx2, a
+// polygon whose every x is within 2^13 pixels of 0 is drawn as its rows are walked instead, to the
+// same pixels, with no list handed over.
 void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch);

@@ -39,9 +39,14 @@ ClipVertex cornerAt(const Vec3& p) {
   return v;
 }
 
+// A polygon's colour changes per pixel right and per row down, 16.16.
+struct ColourSteps {
+  int32_t dRdx, dGdx, dBdx, dRdy, dGdy, dBdy;
+};
+
 // Constant per-pixel and per-row colour changes (16.16) of the plane through the three unclipped
 // corners at screen points s0, s1, s2; the clipped polygon shares that plane.
-void setGradients(RasterPolygon& p, const LitCorners& corners, ScreenPoint s0, ScreenPoint s1,
+void setGradients(ColourSteps& p, const LitCorners& corners, ScreenPoint s0, ScreenPoint s1,
                   ScreenPoint s2) {
   float dx1 = s1.x - s0.x, dy1 = s1.y - s0.y;
   float dx2 = s2.x - s0.x, dy2 = s2.y - s0.y;
@@ -65,6 +70,11 @@ void setGradients(RasterPolygon& p, const LitCorners& corners, ScreenPoint s0, S
 }  // namespace
 
 static VertexTerms viewVertexTerms[kMaxRenderVertices];
+constexpr int32_t kLightBatch = 32;
+// Faces batchStart .. batchStart + kLightBatch - 1 of the face list.
+static FaceToLight batchFaces[kLightBatch];
+static LitCorners batchLight[kLightBatch];
+static ColourSteps batchSteps[kLightBatch];
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
@@ -118,6 +128,7 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
   uint32_t* pixels = target->pixels;
   const int32_t pitch = target->pitch;
   polygon.spanList = selectedSpans;
+  int32_t batchStart = visible;
 
   for (int32_t e = visible - 1; e >= 0; --e) {
     const FaceListEntry& entry = faceList[e];
@@ -130,8 +141,29 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     const uint32_t outsideAll = terms[0]->outside & terms[1]->outside & terms[2]->outside;
     if ((outsideAll & outsideAny & (0u - outsideAny)) != 0) continue;
 
-    LitCorners lit;
-    lightCorners(terms, entry.normal, diffuseChannels, specularChannels, &lit);
+    // Lights a batch of faces ahead of drawing them: the light's long chain of dependent steps
+    // then overlaps between faces instead of waiting behind each polygon's mispredicted branches.
+    if (e < batchStart) {
+      batchStart = e >= kLightBatch - 1 ? e - (kLightBatch - 1) : 0;
+      for (int32_t k = e; k >= batchStart; --k) {
+        const MeshFace& f = *faceList[k].face;
+        // Field by field: a whole-struct copy is built on the stack and read back wider than it
+        // was written, which waits for the stores.
+        FaceToLight& toLight = batchFaces[k - batchStart];
+        toLight.corners[0] = &viewVertexTerms[f.a];
+        toLight.corners[1] = &viewVertexTerms[f.b];
+        toLight.corners[2] = &viewVertexTerms[f.c];
+        toLight.n = faceList[k].normal;
+      }
+      lightFaces(batchFaces, e - batchStart + 1, diffuseChannels, specularChannels, batchLight);
+      // The colour planes too: each waits on a division, and those of a batch overlap.
+      for (int32_t k = 0; k <= e - batchStart; ++k) {
+        const FaceToLight& f = batchFaces[k];
+        setGradients(batchSteps[k], batchLight[k], f.corners[0]->screen, f.corners[1]->screen,
+                     f.corners[2]->screen);
+      }
+    }
+    const LitCorners& lit = batchLight[e - batchStart];
 
     int count = 3;
     if (outsideAny == 0) {
@@ -168,7 +200,13 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
         out.b = truncToInt32(v.b * 65536);
       }
     }
-    setGradients(polygon, lit, terms[0]->screen, terms[1]->screen, terms[2]->screen);
+    const ColourSteps& steps = batchSteps[e - batchStart];
+    polygon.dRdx = steps.dRdx;
+    polygon.dGdx = steps.dGdx;
+    polygon.dBdx = steps.dBdx;
+    polygon.dRdy = steps.dRdy;
+    polygon.dGdy = steps.dGdy;
+    polygon.dBdy = steps.dBdy;
     rasterizePolygon(polygon, count, pixels, pitch);
   }
   return true;

@@ -157,12 +157,36 @@ TEST(Raster, ColourPlaneReferredToTheTopVertex) {
   }
 }
 
+// A random convex polygon clockwise on screen (points on an ellipse at rising angles) of 3 + trial %
+// 6 vertices, up to about 125 rows tall (more than a list holds), centred at x 130..380 plus far,
+// with random colours and colour planes, some wrapping.
+int randomPolygon(std::mt19937& random, int trial, double far, RasterPolygon* polygon) {
+  std::uniform_int_distribution<int32_t> anyInt(INT32_MIN, INT32_MAX);
+  std::uniform_real_distribution<double> coordinate(0, 250);
+  const int n = 3 + trial % 6;
+  const double cx = 130 + coordinate(random), cy = coordinate(random) / 2 + 70;
+  const double radius = 1 + coordinate(random) / (trial % 3 == 0 ? 2 : 20);
+  for (int i = 0; i < n; ++i) {
+    const double angle = 6.283185307179586 * (i + coordinate(random) / 500) / n;
+    polygon->vertices[i].x = int32_t((cx + far + radius * std::cos(angle)) * 65536);
+    polygon->vertices[i].y = int32_t((cy + radius * 0.5 * std::sin(angle)) * 65536);
+    polygon->vertices[i].b = anyInt(random);
+    polygon->vertices[i].g = anyInt(random);
+    polygon->vertices[i].r = anyInt(random);
+  }
+  polygon->dBdx = anyInt(random);
+  polygon->dGdx = anyInt(random) >> (trial % 16);
+  polygon->dRdx = anyInt(random);
+  polygon->dBdy = anyInt(random) >> (trial % 16);
+  polygon->dGdy = anyInt(random);
+  polygon->dRdy = anyInt(random);
+  return n;
+}
+
 // Random triangles and clipped-looking polygons, some far outside the 2^13-pixel band, some with
 // wrapping colour planes, rasterized at every kernel level: the same spans, colours included.
 TEST(Raster, EveryKernelLevelListsTheSameSpans) {
   std::mt19937 random(21);
-  std::uniform_int_distribution<int32_t> anyInt(INT32_MIN, INT32_MAX);
-  std::uniform_real_distribution<double> coordinate(0, 250);
   // Rows 10,240 pixels apart hold every polygon below; the spans are only listed, not drawn.
   constexpr int32_t kTargetWidth = 10240;
   static std::vector<uint32_t> target(size_t(kTargetWidth) * 272);
@@ -170,25 +194,8 @@ TEST(Raster, EveryKernelLevelListsTheSameSpans) {
   int drawing = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     RasterPolygon polygon;
-    // A convex polygon clockwise on screen: points on an ellipse at rising angles.
-    const int n = 3 + trial % 6;
-    const double cx = 130 + coordinate(random), cy = coordinate(random) / 2 + 70;
-    const double radius = 1 + coordinate(random) / (trial % 3 == 0 ? 2 : 20);
     const double far = trial % 7 == 0 ? 9000 : 0;  // past 2^13 pixels: the other colour formula
-    for (int i = 0; i < n; ++i) {
-      const double angle = 6.283185307179586 * (i + coordinate(random) / 500) / n;
-      polygon.vertices[i].x = int32_t((cx + far + radius * std::cos(angle)) * 65536);
-      polygon.vertices[i].y = int32_t((cy + radius * 0.5 * std::sin(angle)) * 65536);
-      polygon.vertices[i].b = anyInt(random);
-      polygon.vertices[i].g = anyInt(random);
-      polygon.vertices[i].r = anyInt(random);
-    }
-    polygon.dBdx = anyInt(random);
-    polygon.dGdx = anyInt(random) >> (trial % 16);
-    polygon.dRdx = anyInt(random);
-    polygon.dBdy = anyInt(random) >> (trial % 16);
-    polygon.dGdy = anyInt(random);
-    polygon.dRdy = anyInt(random);
+    const int n = randomPolygon(random, trial, far, &polygon);
     std::vector<SpanRow> byLevel[3];
     for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Avx2}) {
       if (level > best) continue;
@@ -212,3 +219,38 @@ TEST(Raster, EveryKernelLevelListsTheSameSpans) {
   }
   EXPECT_GT(drawing, 2500);  // only a few slivers between pixel centres draw nothing
 }
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// Given the AVX2 span lists, polygons near 0 are drawn as their rows are walked: the same pixels as
+// the plain spans drawing the plain walk's lists, onto a random picture, in both blend modes.
+TEST(Raster, AvxRowWalkDrawsWhatTheListsDraw) {
+  if (bestKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
+  std::mt19937 random(2121);
+  constexpr int32_t kWidth = 512, kHeight = 272;
+  std::vector<uint32_t> background(size_t(kWidth) * kHeight);
+  for (uint32_t& pixel : background) pixel = random();
+  std::vector<uint32_t> plain, fused;
+  struct Mode {
+    SpanListRoutine plain, avx2;
+  };
+  int differing = 0;
+  for (const Mode& mode :
+       {Mode{spanListWriteScalar, spanListWriteAvx2}, Mode{spanListAddScalar, spanListAddAvx2}}) {
+    for (int trial = 0; trial < 1500; ++trial) {
+      RasterPolygon polygon;
+      const int n = randomPolygon(random, trial, 0, &polygon);
+      plain = fused = background;
+      ASSERT_TRUE(forceKernelLevel(KernelLevel::Scalar));
+      polygon.spanList = mode.plain;
+      rasterizePolygon(polygon, n, plain.data(), 4 * kWidth);
+      ASSERT_TRUE(forceKernelLevel(KernelLevel::Avx2));
+      polygon.spanList = mode.avx2;
+      rasterizePolygon(polygon, n, fused.data(), 4 * kWidth);
+      differing += plain != background;
+      ASSERT_TRUE(plain == fused) << "trial " << trial;
+    }
+  }
+  forceKernelLevel(bestKernelLevel());
+  EXPECT_GT(differing, 2500);  // nearly every polygon draws something
+}
+#endif

@@ -1,0 +1,47 @@
+// The rasterizer's edge walker and what its AVX2 row walk is handed, shared by the plain and the
+// AVX2 rasterizer.
+//
+// Nothing here is inline: the AVX2 file is compiled for AVX2, and a copy of shared inline code made
+// there could be the one the linker keeps for all.
+#pragma once
+
+#include <cstdint>
+
+#include "engine3d/raster.h"
+
+// One side of the polygon: walks the vertex list in one direction from the top vertex. x carries
+// the rounding bias of one half so that x >> 16 is the nearest pixel edge. Both are 64-bit so that
+// an edge less than a pixel tall (whose slope can pass 32 bits) is exact for the one row it serves.
+struct EdgeWalker {
+  int current;
+  int direction;  // -1: backward (the left side), +1: forward (the right side)
+  int64_t x = 0;
+  int64_t slope = 0;
+  int32_t rows = 0;  // rows from the present one whose centres lie above vertex current
+
+  // Steps past every vertex the row centre y has reached and sets up the edge it is now on. Only
+  // called once the rows above vertex current are used up, so y is at or below it.
+  void advanceTo(int32_t y, const RasterVertex* v, int count);
+};
+
+// A polygon whose every x is within 2^13 pixels of 0, from its first row on: its colours at
+// column 0 of that row (rounding bias included) and its colour steps, laid out blue, green, red, 0.
+struct NearRows {
+  const RasterVertex* v;
+  int count;
+  uint8_t* row;
+  int32_t pitch;
+  int32_t y;
+  int32_t rowsLeft;
+  int32_t edge[4];
+  int32_t dx[4];
+  int32_t dy[4];
+};
+
+#if defined(__x86_64__) && defined(__SSE2__)
+// Every row of the polygon drawn straight from the edge walk, with no span list between, as
+// spanListWriteAvx2 and spanListAddAvx2 would draw the rows the plain walk lists. Only to be
+// called where the processor has AVX2.
+void drawNearRowsWriteAvx2(const NearRows& rows, EdgeWalker& left, EdgeWalker& right);
+void drawNearRowsAddAvx2(const NearRows& rows, EdgeWalker& left, EdgeWalker& right);
+#endif
