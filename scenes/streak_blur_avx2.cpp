@@ -67,7 +67,126 @@ void onePixel(const StreakRow& r, int32_t x) {
   r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
 }
 
+// The weights of the independent row's pixels 0-3 and 4-7 as its in-lane unpacks pair them: pixels
+// 0, 1 | 4, 5 and 2, 3 | 6, 7.
+inline void weightsOfEight(const int16_t (*columnWeight)[4], int32_t x, __m256i* wLo, __m256i* wHi) {
+  __m256i w03 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columnWeight[x][0]));
+  __m256i w47 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columnWeight[x + 4][0]));
+  *wLo = _mm256_permute2x128_si256(w03, w47, 0x20);
+  *wHi = _mm256_permute2x128_si256(w03, w47, 0x31);
+}
+
+// Each chained row's other row, interpolated along the row in Q7 at every column before the chain.
+int16_t otherRows[2][kStreakMaxColumns][4];
+
+// One column of horizontalRow, in the plain form's arithmetic; the fourth byte's lane is left 0.
+void horizontalOne(const uint32_t* src, const StreakChainRows& r, int32_t x, int16_t* out) {
+  int32_t fx = x + r.columnOffset[x];
+  int32_t fx1 = fx + 1 < r.width ? fx + 1 : r.width - 1;
+  int32_t wx = r.columnWeight[x][0];
+  for (int c = 0; c < 3; ++c) {
+    int32_t p0 = int32_t(src[fx] >> (8 * c) & 255), p1 = int32_t(src[fx1] >> (8 * c) & 255);
+    out[c] = int16_t((p0 * 32768 + (p1 - p0) * wx) >> 8);
+  }
+  out[3] = 0;
+}
+
+// The horizontal half of the bilinear sample along a whole row, eight columns a step where their
+// samples form one run (as in the independent row), else one column at a time.
+void horizontalRow(const uint32_t* src, const StreakChainRows& r, int16_t (*out)[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const int32_t width = r.width;
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 7];
+    const int32_t low = first < last ? first : last, high = first < last ? last : first;
+    if (high - low > 1 || x + low < 0 || x + high + 9 > width) {
+      for (int32_t i = 0; i < 8; ++i) horizontalOne(src, r, x + i, out[x + i]);
+      continue;
+    }
+    __m256i p0 = load8(src + x + first), p1 = load8(src + x + first + 1);
+    if (last != first) {
+      __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.columnOffset + x));
+      __m256i useLast = _mm256_cmpeq_epi32(offsets, _mm256_set1_epi32(last));
+      p0 = _mm256_blendv_epi8(p0, load8(src + x + last), useLast);
+      p1 = _mm256_blendv_epi8(p1, load8(src + x + last + 1), useLast);
+    }
+    __m256i wLo, wHi;
+    weightsOfEight(r.columnWeight, x, &wLo, &wHi);
+    __m256i lo = horizontalQ7(_mm256_unpacklo_epi8(p0, zero), _mm256_unpacklo_epi8(p1, zero), wLo);
+    __m256i hi = horizontalQ7(_mm256_unpackhi_epi8(p0, zero), _mm256_unpackhi_epi8(p1, zero), wHi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x]), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x + 4]),
+                        _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  for (; x < width; ++x) horizontalOne(src, r, x, out[x]);
+}
+
+// The bytes of pixels a (lanes 0-3) and b (lanes 4-7), one 32-bit lane each.
+inline __m256i pixelPair(const uint32_t* a, const uint32_t* b) {
+  return _mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(int32_t(*a)), int32_t(*b), 1));
+}
+
+inline __m256i times(__m256i v, int32_t weight) {
+  return _mm256_mullo_epi32(v, _mm256_set1_epi32(weight));
+}
+
 }  // namespace
+
+// Each pixel waits for the one before it, so what matters is the length of that wait: here it is
+// three 32-bit multiply-adds, each a floor of the plain form's sums (which the same products, added
+// in 32 bits, give exactly), with the pixel before kept in its lanes instead of reloaded from
+// memory. Everything that does not wait (the other row, the older pixels, the pixel's own old
+// value) is off that path, and the two halves are two chains that overlap.
+void streakChainRowsAvx2(const StreakChainRows& r) {
+  const bool pair = r.own[0] != r.own[1];
+  horizontalRow(r.other[0], r, otherRows[0]);
+  if (pair) horizontalRow(r.other[1], r, otherRows[1]);
+  const int16_t (*const other0)[4] = otherRows[0];
+  const int16_t (*const other1)[4] = otherRows[pair ? 1 : 0];
+  // A zero fourth lane in the last step's weights makes every pixel's fourth byte 0.
+  auto lanes = [](int32_t a, int32_t b) { return _mm256_setr_epi32(a, a, a, 0, b, b, b, 0); };
+  const __m256i keep = lanes(r.keepWeight, r.keepWeight);
+  const __m256i drop = lanes(r.dropWeight * 128, r.dropWeight * 128);
+  const __m256i ownWeight = lanes(r.ownWeight[0], r.ownWeight[1]);
+  const __m256i otherWeight = lanes(r.otherWeight[0], r.otherWeight[1]);
+  // Byte 0 of each 32-bit lane, gathered into the low four bytes of each half.
+  const __m256i gather =
+      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  uint32_t* const a = r.own[0];
+  uint32_t* const b = r.own[1];
+  auto pixel = [&](int32_t x, __m256i previous) {
+    const StreakChainColumn& column = r.chain[x];
+    __m256i older = _mm256_add_epi32(
+        times(pixelPair(a + column.first, b + column.first), column.firstWeight),
+        times(pixelPair(a + column.second, b + column.second), column.secondWeight));
+    __m256i ownSample =
+        _mm256_srai_epi32(_mm256_add_epi32(times(previous, column.previousWeight), older), 8);
+    __m128i others = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(other0[x])),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(other1[x])));
+    __m256i otherPart = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(others), otherWeight);
+    __m256i sample = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(ownSample, ownWeight), otherPart), 15);
+    __m256i ownPart = _mm256_mullo_epi32(pixelPair(a + x, b + x), drop);
+    __m256i out =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sample, keep), ownPart), 22);
+    __m256i bytes = _mm256_shuffle_epi8(out, gather);
+    a[x] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
+    b[x] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+    return out;
+  };
+  const int32_t ix = r.ix, rightColumns = r.width - r.ix;
+  const int32_t both = ix < rightColumns ? ix : rightColumns;
+  __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
+  int32_t k = 0;
+  for (; k < both; ++k) {
+    left = pixel(ix - 1 - k, left);
+    right = pixel(ix + k, right);
+  }
+  for (; k < ix; ++k) left = pixel(ix - 1 - k, left);
+  for (; k < rightColumns; ++k) right = pixel(ix + k, right);
+}
 
 void streakIndependentRowAvx2(const StreakRow& r) {
   const __m256i zero = _mm256_setzero_si256();
@@ -96,11 +215,8 @@ void streakIndependentRowAvx2(const StreakRow& r) {
       b1 = _mm256_blendv_epi8(b1, load8(r.bottom + x + last + 1), useLast);
     }
     __m256i own = load8(r.dst + x);
-    // Weights of pixels 0-3 and 4-7, rearranged to match the in-lane unpacks.
-    __m256i w03 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.columnWeight[x][0]));
-    __m256i w47 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&r.columnWeight[x + 4][0]));
-    __m256i wLo = _mm256_permute2x128_si256(w03, w47, 0x20);
-    __m256i wHi = _mm256_permute2x128_si256(w03, w47, 0x31);
+    __m256i wLo, wHi;
+    weightsOfEight(r.columnWeight, x, &wLo, &wHi);
     __m256i lo = streakFour(_mm256_unpacklo_epi8(own, zero), _mm256_unpacklo_epi8(t0, zero),
                             _mm256_unpacklo_epi8(t1, zero), _mm256_unpacklo_epi8(b0, zero),
                             _mm256_unpacklo_epi8(b1, zero), wLo, wy, dropKeep);

@@ -1,7 +1,11 @@
-// What the SSE2 streak blur hands to its AVX2 row kernel: one row that does not read itself.
+// What the SSE2 streak blur hands to its AVX2 row kernels: rows that do not read themselves, and
+// the pairs of rows that do.
 #pragma once
 
 #include <cstdint>
+
+// Pictures wider than this take the scalar kernel (the per-column tables are fixed storage).
+constexpr int32_t kStreakMaxColumns = 4096;
 
 // Row pointers, the row's Q15 vertical weight, and the per-column sample offsets and Q15 horizontal
 // weights (four copies each, one per pixel byte) shared by every row of a call.
@@ -19,3 +23,33 @@ struct StreakRow {
 
 // Eight pixels a step; the same bytes as the SSE2 row. Only call where the processor has AVX2.
 void streakIndependentRowAvx2(const StreakRow& row);
+
+// A pixel of a row that reads itself takes its two horizontal samples of its own row as: the pixel
+// written just before it in the same half (weight previous), and up to two pixels that are either
+// not written yet or written at least two pixels before (columns first and second). The weights
+// are those of the plain form's bilinear sample, Q15, summing to 32768; an unused sample has
+// weight 0 and the pixel's own column, so it reads nothing another pixel is writing.
+struct StreakChainColumn {
+  int32_t first, second;
+  int32_t firstWeight, secondWeight, previousWeight;
+};
+
+// Up to two rows that read themselves and not each other (row m of the upper half and of the
+// lower half), done together; one row is given as the same row twice. Each row's sample is
+// (own row's interpolation * ownWeight + other row's * otherWeight) >> 15, the other row being
+// finished or of weight 0. Halves go from the centre column ix outward.
+struct StreakChainRows {
+  uint32_t* own[2];
+  const uint32_t* other[2];
+  int32_t ownWeight[2], otherWeight[2];
+  int32_t width, ix;
+  const int32_t* columnOffset;
+  const int16_t (*columnWeight)[4];
+  const StreakChainColumn* chain;
+  int32_t keepWeight;
+  int32_t dropWeight;
+};
+
+// The same bytes as the plain form, pixel by pixel in each half, the two rows and the two halves in
+// separate lanes and chains. Only call where the processor has AVX2.
+void streakChainRowsAvx2(const StreakChainRows& rows);

@@ -19,10 +19,10 @@
 namespace {
 
 // Per-column sample offset (floor of the sample column minus the column) and Q15 weight, for every
-// row of one call. Pictures wider than this take the scalar kernel.
-constexpr int32_t kMaxColumns = 4096;
-int32_t columnOffset[kMaxColumns];
-int16_t columnWeight[kMaxColumns][4];  // the weight once per byte of the pixel
+// row of one call, and where the AVX2 chain of a row that reads itself finds each column's samples.
+int32_t columnOffset[kStreakMaxColumns];
+int16_t columnWeight[kStreakMaxColumns][4];  // the weight once per byte of the pixel
+StreakChainColumn chainColumns[kStreakMaxColumns];
 
 // streakChannel in 16-bit lanes. Its two interpolations are of the form a 2^k + d w with a result
 // that fits a lane, so each takes the bits of d w it needs from the low and high halves of a 16-bit
@@ -66,7 +66,7 @@ inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m
 
 static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                            const StreakParams& p, bool avx2) {
-  if (width > kMaxColumns) {
+  if (width > kStreakMaxColumns) {
     streakBlurScalar(pixels, pitch, width, height, p);
     return;
   }
@@ -76,6 +76,28 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     columnOffset[x] = (sx >> 16) - x;
     int16_t w = int16_t((sx & 0xFFFF) >> 1);
     for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
+  }
+  if (avx2) {
+    // The pixel written just before x in its half is x + 1 on the left, x - 1 on the right; the
+    // left half's second sample only reaches the right half with weight 0.
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t fx = x + columnOffset[x], fx1 = std::min(fx + 1, width - 1);
+      const int32_t previous = x < ix ? x + 1 : x - 1;
+      const bool hasPrevious = x < ix ? previous < ix : previous >= ix;
+      StreakChainColumn c{x, x, 0, 0, 0};
+      auto take = [&](int32_t column, int32_t weight, int32_t* slot, int32_t* slotWeight) {
+        if (weight == 0) return;
+        if (hasPrevious && column == previous) {
+          c.previousWeight = weight;
+        } else {
+          *slot = column;
+          *slotWeight = weight;
+        }
+      };
+      take(fx, 32768 - columnWeight[x][0], &c.first, &c.firstWeight);
+      take(fx1, columnWeight[x][0], &c.second, &c.secondWeight);
+      chainColumns[x] = c;
+    }
   }
   auto row = [&](int32_t y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
@@ -88,6 +110,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
   // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
   struct RowPlan : StreakRow {
     bool readsItself;
+    bool ownIsTop;
   };
   auto plan = [&](int32_t y0, int32_t dy, int32_t m) {
     int32_t sy = y0 * 65536 + dy * p.step * m;
@@ -97,6 +120,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
                                            (sy & 0xFFFF) >> 1, width,    columnOffset,
                                            columnWeight,   p.keepWeight, p.dropWeight};
     r.readsItself = fy == y || fy1 == y;
+    r.ownIsTop = fy == y;
     return r;
   };
   // One pixel, its channels side by side: four-byte loads only, so a pixel written a moment ago is
@@ -181,6 +205,25 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
     }
     if (chainCount == 0) continue;
+    if (avx2) {
+      StreakChainRows rows;
+      for (int32_t i = 0; i < 2; ++i) {
+        const RowPlan& c = chains[i < chainCount ? i : 0];
+        rows.own[i] = c.dst;
+        rows.other[i] = c.ownIsTop ? c.bottom : c.top;
+        rows.ownWeight[i] = c.ownIsTop ? 32768 - c.wy : c.wy;
+        rows.otherWeight[i] = 32768 - rows.ownWeight[i];
+      }
+      rows.width = width;
+      rows.ix = ix;
+      rows.columnOffset = columnOffset;
+      rows.columnWeight = columnWeight;
+      rows.chain = chainColumns;
+      rows.keepWeight = p.keepWeight;
+      rows.dropWeight = p.dropWeight;
+      streakChainRowsAvx2(rows);
+      continue;
+    }
     // Left parts go from column ix - 1 down to 0, right parts from ix up to width - 1.
     const int32_t longest = std::max(ix, width - ix);
     if (chainCount == 2) {
