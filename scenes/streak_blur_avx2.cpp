@@ -1,5 +1,5 @@
-// AVX2 row of the streak blur: the SSE2 row's arithmetic eight pixels a step, for rows that do not
-// read themselves. Compiled with -mavx2 and only called after a processor check, so nothing here is
+// AVX2 kernels of the streak blur: rows that do not read themselves eight pixels a step, and rows
+// that do as chains of pixels in 32-bit lanes. Compiled with -mavx2 and only called after a processor check, so nothing here is
 // shared with other files (no inline function of a common header, which the linker could pick for
 // code that runs without AVX2).
 #if defined(__x86_64__)
@@ -9,7 +9,8 @@
 
 namespace {
 
-// The arithmetic of the SSE2 row (streak_blur_sse2.cpp), in both 128-bit halves at once.
+// The arithmetic of the SSE2 row (streak_blur_sse2.cpp), in both 128-bit halves at once; the
+// single pixels use it.
 inline __m256i horizontalQ7(__m256i a, __m256i b, __m256i wx) {
   __m256i d = _mm256_sub_epi16(b, a);
   __m256i product = _mm256_or_si256(_mm256_slli_epi16(_mm256_mulhi_epi16(d, wx), 8),
@@ -24,14 +25,31 @@ inline __m256i verticalQ7(__m256i a, __m256i b, __m256i wy) {
   return _mm256_add_epi16(a, product);
 }
 
-// Four pixels in 16-bit lanes: pixels 0, 1 | 4, 5 or 2, 3 | 6, 7 of a group of eight.
-inline __m256i streakFour(__m256i own, __m256i p00, __m256i p10, __m256i p01, __m256i p11,
-                          __m256i wx, __m256i wy, __m256i dropKeep) {
-  __m256i sample = verticalQ7(horizontalQ7(p00, p10, wx), horizontalQ7(p01, p11, wx), wy);
+// The same sample with unsigned high products, which floor: for d in -255..255 and w in 0..32767,
+// mulhi((d + 256) << 7, 2w) = floor(d w / 2^8) + w, and for d in -32640..32640,
+// mulhi(d + 32768, 2w) = floor(d w / 2^15) + w. Fewer steps than the signed pair of products.
+// a + (b - a) wx in Q7, plus wx; b1 is b + 256.
+inline __m256i rowPlusWx(__m256i a, __m256i b1, __m256i wx2) {
+  __m256i u = _mm256_slli_epi16(_mm256_sub_epi16(b1, a), 7);
+  return _mm256_add_epi16(_mm256_slli_epi16(a, 7), _mm256_mulhi_epu16(u, wx2));
+}
+
+// The sample from two rows that each carry + wx (which cancels in their difference).
+inline __m256i sampleQ7(__m256i top, __m256i bottom, __m256i wy2, __m256i wxPlusWy) {
+  __m256i d = _mm256_xor_si256(_mm256_sub_epi16(bottom, top), _mm256_set1_epi16(-32768));
+  return _mm256_sub_epi16(_mm256_add_epi16(top, _mm256_mulhi_epu16(d, wy2)), wxPlusWy);
+}
+
+// (own * 128 * drop + sample * keep) >> 22 per channel, back in 16-bit lanes.
+inline __m256i weighted(__m256i own, __m256i sample, __m256i dropKeep) {
   __m256i own7 = _mm256_slli_epi16(own, 7);
   __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(own7, sample), dropKeep);
   __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(own7, sample), dropKeep);
   return _mm256_packs_epi32(_mm256_srai_epi32(lo, 22), _mm256_srai_epi32(hi, 22));
+}
+
+inline __m256i loadWeights(const uint16_t* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
 }
 
 inline int32_t pairOf(int32_t low, int32_t high) {
@@ -67,15 +85,6 @@ void onePixel(const StreakRow& r, int32_t x) {
   r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
 }
 
-// The weights of the independent row's pixels 0-3 and 4-7 as its in-lane unpacks pair them: pixels
-// 0, 1 | 4, 5 and 2, 3 | 6, 7.
-inline void weightsOfEight(const int16_t (*columnWeight)[4], int32_t x, __m256i* wLo, __m256i* wHi) {
-  __m256i w03 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columnWeight[x][0]));
-  __m256i w47 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columnWeight[x + 4][0]));
-  *wLo = _mm256_permute2x128_si256(w03, w47, 0x20);
-  *wHi = _mm256_permute2x128_si256(w03, w47, 0x31);
-}
-
 // Each chained row's other row, interpolated along the row in Q7 at every column before the chain.
 int16_t otherRows[2][kStreakMaxColumns][4];
 
@@ -95,6 +104,7 @@ void horizontalOne(const uint32_t* src, const StreakChainRows& r, int32_t x, int
 // samples form one run (as in the independent row), else one column at a time.
 void horizontalRow(const uint32_t* src, const StreakChainRows& r, int16_t (*out)[4]) {
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi8(1);
   const int32_t width = r.width;
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
@@ -111,10 +121,13 @@ void horizontalRow(const uint32_t* src, const StreakChainRows& r, int16_t (*out)
       p0 = _mm256_blendv_epi8(p0, load8(src + x + last), useLast);
       p1 = _mm256_blendv_epi8(p1, load8(src + x + last + 1), useLast);
     }
-    __m256i wLo, wHi;
-    weightsOfEight(r.columnWeight, x, &wLo, &wHi);
-    __m256i lo = horizontalQ7(_mm256_unpacklo_epi8(p0, zero), _mm256_unpacklo_epi8(p1, zero), wLo);
-    __m256i hi = horizontalQ7(_mm256_unpackhi_epi8(p0, zero), _mm256_unpackhi_epi8(p1, zero), wHi);
+    const StreakGroupWeights& w = r.groupWeights[x >> 3];
+    __m256i lo = _mm256_sub_epi16(rowPlusWx(_mm256_unpacklo_epi8(p0, zero),
+                                            _mm256_unpacklo_epi8(p1, ones), loadWeights(w.twice[0])),
+                                  loadWeights(w.once[0]));
+    __m256i hi = _mm256_sub_epi16(rowPlusWx(_mm256_unpackhi_epi8(p0, zero),
+                                            _mm256_unpackhi_epi8(p1, ones), loadWeights(w.twice[1])),
+                                  loadWeights(w.once[1]));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x]), _mm256_permute2x128_si256(lo, hi, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x + 4]),
                         _mm256_permute2x128_si256(lo, hi, 0x31));
@@ -190,9 +203,12 @@ void streakChainRowsAvx2(const StreakChainRows& r) {
 
 void streakIndependentRowAvx2(const StreakRow& r) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i dropKeep = _mm256_set1_epi32(pairOf(r.dropWeight, r.keepWeight));
+  const __m256i ones = _mm256_set1_epi8(1);
+  // The fourth byte's lanes get weights 0, so every pixel's fourth byte comes out 0.
+  const int32_t dk = pairOf(r.dropWeight, r.keepWeight);
+  const __m256i dropKeep = _mm256_setr_epi32(dk, dk, dk, 0, dk, dk, dk, 0);
   const __m256i wy = _mm256_set1_epi16(int16_t(r.wy));
-  const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i wy2 = _mm256_set1_epi16(int16_t(uint16_t(2 * r.wy)));
   const int32_t width = r.width;
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
@@ -214,17 +230,27 @@ void streakIndependentRowAvx2(const StreakRow& r) {
       b0 = _mm256_blendv_epi8(b0, load8(r.bottom + x + last), useLast);
       b1 = _mm256_blendv_epi8(b1, load8(r.bottom + x + last + 1), useLast);
     }
+    const StreakGroupWeights& w = r.groupWeights[x >> 3];
     __m256i own = load8(r.dst + x);
-    __m256i wLo, wHi;
-    weightsOfEight(r.columnWeight, x, &wLo, &wHi);
-    __m256i lo = streakFour(_mm256_unpacklo_epi8(own, zero), _mm256_unpacklo_epi8(t0, zero),
-                            _mm256_unpacklo_epi8(t1, zero), _mm256_unpacklo_epi8(b0, zero),
-                            _mm256_unpacklo_epi8(b1, zero), wLo, wy, dropKeep);
-    __m256i hi = streakFour(_mm256_unpackhi_epi8(own, zero), _mm256_unpackhi_epi8(t0, zero),
-                            _mm256_unpackhi_epi8(t1, zero), _mm256_unpackhi_epi8(b0, zero),
-                            _mm256_unpackhi_epi8(b1, zero), wHi, wy, dropKeep);
-    __m256i out = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colourMask);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.dst + x), out);
+    // Pixels 0, 1 | 4, 5 (low unpacks) and 2, 3 | 6, 7 (high unpacks); the right-hand samples are
+    // unpacked with 1 above each byte, which is the + 256 of rowPlusWx.
+    __m256i lo = weighted(
+        _mm256_unpacklo_epi8(own, zero),
+        sampleQ7(rowPlusWx(_mm256_unpacklo_epi8(t0, zero), _mm256_unpacklo_epi8(t1, ones),
+                           loadWeights(w.twice[0])),
+                 rowPlusWx(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, ones),
+                           loadWeights(w.twice[0])),
+                 wy2, _mm256_add_epi16(loadWeights(w.once[0]), wy)),
+        dropKeep);
+    __m256i hi = weighted(
+        _mm256_unpackhi_epi8(own, zero),
+        sampleQ7(rowPlusWx(_mm256_unpackhi_epi8(t0, zero), _mm256_unpackhi_epi8(t1, ones),
+                           loadWeights(w.twice[1])),
+                 rowPlusWx(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, ones),
+                           loadWeights(w.twice[1])),
+                 wy2, _mm256_add_epi16(loadWeights(w.once[1]), wy)),
+        dropKeep);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.dst + x), _mm256_packus_epi16(lo, hi));
   }
   for (; x < width; ++x) onePixel(r, x);
 }

@@ -7,6 +7,14 @@
 // Pictures wider than this take the scalar kernel (the per-column tables are fixed storage).
 constexpr int32_t kStreakMaxColumns = 4096;
 
+// The Q15 horizontal weights of columns 8g .. 8g + 7 in the order the AVX2 row's in-lane unpacks
+// pair them (columns 0, 1, 4, 5 of the group, then 2, 3, 6, 7), four copies each: twice the weight
+// as an unsigned 16-bit multiplier, and the weight.
+struct StreakGroupWeights {
+  uint16_t twice[2][16];
+  uint16_t once[2][16];
+};
+
 // Row pointers, the row's Q15 vertical weight, and the per-column sample offsets and Q15 horizontal
 // weights (four copies each, one per pixel byte) shared by every row of a call.
 struct StreakRow {
@@ -17,6 +25,7 @@ struct StreakRow {
   int32_t width;
   const int32_t* columnOffset;
   const int16_t (*columnWeight)[4];
+  const StreakGroupWeights* groupWeights;
   int32_t keepWeight;
   int32_t dropWeight;
 };
@@ -45,6 +54,7 @@ struct StreakChainRows {
   int32_t width, ix;
   const int32_t* columnOffset;
   const int16_t (*columnWeight)[4];
+  const StreakGroupWeights* groupWeights;
   const StreakChainColumn* chain;
   int32_t keepWeight;
   int32_t dropWeight;

@@ -23,6 +23,7 @@ namespace {
 int32_t columnOffset[kStreakMaxColumns];
 int16_t columnWeight[kStreakMaxColumns][4];  // the weight once per byte of the pixel
 StreakChainColumn chainColumns[kStreakMaxColumns];
+StreakGroupWeights groupWeights[kStreakMaxColumns / 8];
 
 // streakChannel in 16-bit lanes. Its two interpolations are of the form a 2^k + d w with a result
 // that fits a lane, so each takes the bits of d w it needs from the low and high halves of a 16-bit
@@ -78,6 +79,16 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
   }
   if (avx2) {
+    for (int32_t g = 0; g < width / 8; ++g) {
+      static const int kColumns[2][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}};
+      for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < 16; ++i) {
+          const uint16_t w = uint16_t(columnWeight[8 * g + kColumns[half][i / 4]][0]);
+          groupWeights[g].twice[half][i] = uint16_t(2 * w);
+          groupWeights[g].once[half][i] = w;
+        }
+      }
+    }
     // The pixel written just before x in its half is x + 1 on the left, x - 1 on the right; the
     // left half's second sample only reaches the right half with weight 0.
     for (int32_t x = 0; x < width; ++x) {
@@ -118,7 +129,8 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     RowPlan r;
     static_cast<StreakRow&>(r) = StreakRow{row(y),         row(fy),      row(fy1),
                                            (sy & 0xFFFF) >> 1, width,    columnOffset,
-                                           columnWeight,   p.keepWeight, p.dropWeight};
+                                           columnWeight,   groupWeights, p.keepWeight,
+                                           p.dropWeight};
     r.readsItself = fy == y || fy1 == y;
     r.ownIsTop = fy == y;
     return r;
@@ -218,6 +230,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       rows.ix = ix;
       rows.columnOffset = columnOffset;
       rows.columnWeight = columnWeight;
+      rows.groupWeights = groupWeights;
       rows.chain = chainColumns;
       rows.keepWeight = p.keepWeight;
       rows.dropWeight = p.dropWeight;
