@@ -85,56 +85,6 @@ void onePixel(const StreakRow& r, int32_t x) {
   r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
 }
 
-// Each chained row's other row, interpolated along the row in Q7 at every column before the chain.
-int16_t otherRows[2][kStreakMaxColumns][4];
-
-// One column of horizontalRow, in the plain form's arithmetic; the fourth byte's lane is left 0.
-void horizontalOne(const uint32_t* src, const StreakChainRows& r, int32_t x, int16_t* out) {
-  int32_t fx = x + r.columnOffset[x];
-  int32_t fx1 = fx + 1 < r.width ? fx + 1 : r.width - 1;
-  int32_t wx = r.columnWeight[x][0];
-  for (int c = 0; c < 3; ++c) {
-    int32_t p0 = int32_t(src[fx] >> (8 * c) & 255), p1 = int32_t(src[fx1] >> (8 * c) & 255);
-    out[c] = int16_t((p0 * 32768 + (p1 - p0) * wx) >> 8);
-  }
-  out[3] = 0;
-}
-
-// The horizontal half of the bilinear sample along a whole row, eight columns a step where their
-// samples form one run (as in the independent row), else one column at a time.
-void horizontalRow(const uint32_t* src, const StreakChainRows& r, int16_t (*out)[4]) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i ones = _mm256_set1_epi8(1);
-  const int32_t width = r.width;
-  int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 7];
-    const int32_t low = first < last ? first : last, high = first < last ? last : first;
-    if (high - low > 1 || x + low < 0 || x + high + 9 > width) {
-      for (int32_t i = 0; i < 8; ++i) horizontalOne(src, r, x + i, out[x + i]);
-      continue;
-    }
-    __m256i p0 = load8(src + x + first), p1 = load8(src + x + first + 1);
-    if (last != first) {
-      __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.columnOffset + x));
-      __m256i useLast = _mm256_cmpeq_epi32(offsets, _mm256_set1_epi32(last));
-      p0 = _mm256_blendv_epi8(p0, load8(src + x + last), useLast);
-      p1 = _mm256_blendv_epi8(p1, load8(src + x + last + 1), useLast);
-    }
-    const StreakGroupWeights& w = r.groupWeights[x >> 3];
-    __m256i lo = _mm256_sub_epi16(rowPlusWx(_mm256_unpacklo_epi8(p0, zero),
-                                            _mm256_unpacklo_epi8(p1, ones), loadWeights(w.twice[0])),
-                                  loadWeights(w.once[0]));
-    __m256i hi = _mm256_sub_epi16(rowPlusWx(_mm256_unpackhi_epi8(p0, zero),
-                                            _mm256_unpackhi_epi8(p1, ones), loadWeights(w.twice[1])),
-                                  loadWeights(w.once[1]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x]), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x + 4]),
-                        _mm256_permute2x128_si256(lo, hi, 0x31));
-  }
-  for (; x < width; ++x) horizontalOne(src, r, x, out[x]);
-}
-
 // The bytes of pixels a (lanes 0-3) and b (lanes 4-7), one 32-bit lane each.
 inline __m256i pixelPair(const uint32_t* a, const uint32_t* b) {
   return _mm256_cvtepu8_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(int32_t(*a)), int32_t(*b), 1));
@@ -144,61 +94,83 @@ inline __m256i times(__m256i v, int32_t weight) {
   return _mm256_mullo_epi32(v, _mm256_set1_epi32(weight));
 }
 
+// One pair's rows: the first in lanes 0-3, the second in lanes 4-7.
+struct PairLanes {
+  uint32_t* a;
+  uint32_t* b;
+  const uint32_t* otherA;
+  const uint32_t* otherB;
+  __m256i ownWeight, otherWeight;
+};
+
 }  // namespace
 
 // Each pixel waits for the one before it, so what matters is the length of that wait: here it is
 // three 32-bit multiply-adds, each a floor of the plain form's sums (which the same products, added
 // in 32 bits, give exactly), with the pixel before kept in its lanes instead of reloaded from
-// memory. Everything that does not wait (the other row, the older pixels, the pixel's own old
-// value) is off that path, and the two halves are two chains that overlap.
-void streakChainRowsAvx2(const StreakChainRows& r) {
-  const bool pair = r.own[0] != r.own[1];
-  horizontalRow(r.other[0], r, otherRows[0]);
-  if (pair) horizontalRow(r.other[1], r, otherRows[1]);
-  const int16_t (*const other0)[4] = otherRows[0];
-  const int16_t (*const other1)[4] = otherRows[pair ? 1 : 0];
+// memory. Everything else (the other row, older pixels, the pixel's own old value) is off that
+// path, and the two halves of each pair are chains of their own, the second pair a few pixels
+// behind the first (it reads the first pair's rows), so four waits overlap.
+void streakChainRowsAvx2(const StreakChains& s) {
   // A zero fourth lane in the last step's weights makes every pixel's fourth byte 0.
   auto lanes = [](int32_t a, int32_t b) { return _mm256_setr_epi32(a, a, a, 0, b, b, b, 0); };
-  const __m256i keep = lanes(r.keepWeight, r.keepWeight);
-  const __m256i drop = lanes(r.dropWeight * 128, r.dropWeight * 128);
-  const __m256i ownWeight = lanes(r.ownWeight[0], r.ownWeight[1]);
-  const __m256i otherWeight = lanes(r.otherWeight[0], r.otherWeight[1]);
+  const __m256i keep = lanes(s.keepWeight, s.keepWeight);
+  const __m256i drop = lanes(s.dropWeight * 128, s.dropWeight * 128);
   // Byte 0 of each 32-bit lane, gathered into the low four bytes of each half.
   const __m256i gather =
       _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
                        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  uint32_t* const a = r.own[0];
-  uint32_t* const b = r.own[1];
-  auto pixel = [&](int32_t x, __m256i previous) {
-    const StreakChainColumn& column = r.chain[x];
-    __m256i older = _mm256_add_epi32(
-        times(pixelPair(a + column.first, b + column.first), column.firstWeight),
-        times(pixelPair(a + column.second, b + column.second), column.secondWeight));
-    __m256i ownSample =
-        _mm256_srai_epi32(_mm256_add_epi32(times(previous, column.previousWeight), older), 8);
-    __m128i others = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(other0[x])),
-                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(other1[x])));
-    __m256i otherPart = _mm256_mullo_epi32(_mm256_cvtepu16_epi32(others), otherWeight);
+  PairLanes pairs[2];
+  for (int32_t i = 0; i < s.pairCount; ++i) {
+    const StreakChainPair& p = s.pairs[i];
+    pairs[i] = PairLanes{p.own[0],
+                         p.own[1],
+                         p.other[0],
+                         p.other[1],
+                         lanes(p.ownWeight[0], p.ownWeight[1]),
+                         lanes(p.otherWeight[0], p.otherWeight[1])};
+  }
+  auto pixel = [&](const PairLanes& p, int32_t x, __m256i previous) {
+    const StreakChainColumn& c = s.chain[x];
+    __m256i other = _mm256_srai_epi32(
+        _mm256_add_epi32(
+            times(pixelPair(p.otherA + c.otherFirst, p.otherB + c.otherFirst), c.otherFirstWeight),
+            times(pixelPair(p.otherA + c.otherSecond, p.otherB + c.otherSecond),
+                  c.otherSecondWeight)),
+        8);
+    __m256i near = c.previousWeight != 0
+                       ? times(previous, c.previousWeight)
+                       : times(pixelPair(p.a + c.second, p.b + c.second), c.secondWeight);
+    __m256i ownSample = _mm256_srai_epi32(
+        _mm256_add_epi32(near, times(pixelPair(p.a + c.first, p.b + c.first), c.firstWeight)), 8);
     __m256i sample = _mm256_srai_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(ownSample, ownWeight), otherPart), 15);
-    __m256i ownPart = _mm256_mullo_epi32(pixelPair(a + x, b + x), drop);
+        _mm256_add_epi32(_mm256_mullo_epi32(ownSample, p.ownWeight),
+                         _mm256_mullo_epi32(other, p.otherWeight)),
+        15);
+    __m256i ownPart = _mm256_mullo_epi32(pixelPair(p.a + x, p.b + x), drop);
     __m256i out =
         _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sample, keep), ownPart), 22);
     __m256i bytes = _mm256_shuffle_epi8(out, gather);
-    a[x] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
-    b[x] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+    p.a[x] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
+    p.b[x] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
     return out;
   };
-  const int32_t ix = r.ix, rightColumns = r.width - r.ix;
-  const int32_t both = ix < rightColumns ? ix : rightColumns;
-  __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
-  int32_t k = 0;
-  for (; k < both; ++k) {
-    left = pixel(ix - 1 - k, left);
-    right = pixel(ix + k, right);
+  // How many pixels the second pair stays behind: enough that the first pair's pixels it reads
+  // were stored some steps before.
+  constexpr int32_t kLag = 4;
+  const int32_t ix = s.ix, rightColumns = s.width - s.ix;
+  const int32_t longest = ix > rightColumns ? ix : rightColumns;
+  const int32_t steps = longest + (s.pairCount == 2 ? kLag : 0);
+  __m256i left0 = _mm256_setzero_si256(), right0 = left0, left1 = left0, right1 = left0;
+  for (int32_t k = 0; k < steps; ++k) {
+    if (k < ix) left0 = pixel(pairs[0], ix - 1 - k, left0);
+    if (k < rightColumns) right0 = pixel(pairs[0], ix + k, right0);
+    if (s.pairCount == 2 && k >= kLag) {
+      const int32_t j = k - kLag;
+      if (j < ix) left1 = pixel(pairs[1], ix - 1 - j, left1);
+      if (j < rightColumns) right1 = pixel(pairs[1], ix + j, right1);
+    }
   }
-  for (; k < ix; ++k) left = pixel(ix - 1 - k, left);
-  for (; k < rightColumns; ++k) right = pixel(ix + k, right);
 }
 
 void streakIndependentRowAvx2(const StreakRow& r) {

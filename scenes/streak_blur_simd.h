@@ -34,32 +34,39 @@ struct StreakRow {
 void streakIndependentRowAvx2(const StreakRow& row);
 
 // A pixel of a row that reads itself takes its two horizontal samples of its own row as: the pixel
-// written just before it in the same half (weight previous), and up to two pixels that are either
-// not written yet or written at least two pixels before (columns first and second). The weights
-// are those of the plain form's bilinear sample, Q15, summing to 32768; an unused sample has
-// weight 0 and the pixel's own column, so it reads nothing another pixel is writing.
+// written just before it in the same half (weight previous), with the other sample at first; or,
+// where neither is that pixel, at first and second, each either not written yet or written at
+// least two pixels before. Its row's other sample row is read at otherFirst and otherSecond. The
+// weights are those of the plain form's bilinear sample, Q15, each pair summing to 32768; an
+// unused own-row sample has weight 0 and the pixel's own column, so it reads nothing being written.
 struct StreakChainColumn {
   int32_t first, second;
   int32_t firstWeight, secondWeight, previousWeight;
+  int32_t otherFirst, otherSecond;
+  int32_t otherFirstWeight, otherSecondWeight;
 };
 
-// Up to two rows that read themselves and not each other (row m of the upper half and of the
-// lower half), done together; one row is given as the same row twice. Each row's sample is
-// (own row's interpolation * ownWeight + other row's * otherWeight) >> 15, the other row being
-// finished or of weight 0. Halves go from the centre column ix outward.
-struct StreakChainRows {
+// Row m of the upper half and of the lower half when both read themselves (they never read each
+// other but with weight 0), or one of them given twice. Each row's sample is
+// (own row's interpolation * ownWeight + other row's * otherWeight) >> 15.
+struct StreakChainPair {
   uint32_t* own[2];
   const uint32_t* other[2];
   int32_t ownWeight[2], otherWeight[2];
+};
+
+// One or two pairs: the second is rows m + 1 of the same halves, whose other rows are the first
+// pair's rows (finished or of weight 0 otherwise). Halves go from the centre column ix outward.
+struct StreakChains {
+  StreakChainPair pairs[2];
+  int32_t pairCount;
   int32_t width, ix;
-  const int32_t* columnOffset;
-  const int16_t (*columnWeight)[4];
-  const StreakGroupWeights* groupWeights;
   const StreakChainColumn* chain;
   int32_t keepWeight;
   int32_t dropWeight;
 };
 
-// The same bytes as the plain form, pixel by pixel in each half, the two rows and the two halves in
-// separate lanes and chains. Only call where the processor has AVX2.
-void streakChainRowsAvx2(const StreakChainRows& rows);
+// The same bytes as the plain form. Each half of each row goes pixel by pixel, the two rows of a
+// pair in separate lanes, the halves and the pairs as separate chains. Only call where the
+// processor has AVX2.
+void streakChainRowsAvx2(const StreakChains& chains);

@@ -93,20 +93,20 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     // left half's second sample only reaches the right half with weight 0.
     for (int32_t x = 0; x < width; ++x) {
       const int32_t fx = x + columnOffset[x], fx1 = std::min(fx + 1, width - 1);
+      const int32_t wx = columnWeight[x][0];
       const int32_t previous = x < ix ? x + 1 : x - 1;
       const bool hasPrevious = x < ix ? previous < ix : previous >= ix;
-      StreakChainColumn c{x, x, 0, 0, 0};
-      auto take = [&](int32_t column, int32_t weight, int32_t* slot, int32_t* slotWeight) {
-        if (weight == 0) return;
-        if (hasPrevious && column == previous) {
-          c.previousWeight = weight;
-        } else {
-          *slot = column;
-          *slotWeight = weight;
-        }
-      };
-      take(fx, 32768 - columnWeight[x][0], &c.first, &c.firstWeight);
-      take(fx1, columnWeight[x][0], &c.second, &c.secondWeight);
+      StreakChainColumn c{x, x, 0, 0, 0, fx, fx1, 32768 - wx, wx};
+      if (hasPrevious && fx == previous) {
+        c.previousWeight = 32768 - wx;
+        if (wx != 0) c.first = fx1, c.firstWeight = wx;
+      } else if (hasPrevious && fx1 == previous && wx != 0) {
+        c.previousWeight = wx;
+        c.first = fx, c.firstWeight = 32768 - wx;
+      } else {
+        c.first = fx, c.firstWeight = 32768 - wx;
+        if (wx != 0) c.second = fx1, c.secondWeight = wx;
+      }
       chainColumns[x] = c;
     }
   }
@@ -201,40 +201,49 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     for (; x < width; ++x) onePixelSimd(r, x);
   };
 
+  // At the AVX2 level the rows that read themselves go to streakChainRowsAvx2 a pair at a time, and
+  // a pair waits for the next one (rows m + 1 of the same halves, which read it) to go with it.
+  StreakChains pending{};
+  pending.width = width;
+  pending.ix = ix;
+  pending.chain = chainColumns;
+  pending.keepWeight = p.keepWeight;
+  pending.dropWeight = p.dropWeight;
+  int32_t pendingHalves = 0;  // which halves the pending pair's rows are in: 1 upper, 2 lower
+  auto flush = [&] {
+    if (pending.pairCount > 0) streakChainRowsAvx2(pending);
+    pending.pairCount = 0;
+  };
+
   // Row m of the upper half (rows iy - 1 up to 0) and row m of the lower half (rows iy down) never
   // read each other, nor does the left part of a row read its right part: the rows that must go
   // pixel by pixel are walked as up to four chains side by side, so their latencies overlap.
   const int32_t rowsUp = iy, rowsDown = height - iy;
   for (int32_t m = 0; m < std::max(rowsUp, rowsDown); ++m) {
-    RowPlan chains[2];
-    int32_t chainCount = 0;
+    RowPlan chains[2], independent[2];
+    int32_t chainCount = 0, independentCount = 0, halves = 0;
     if (m < rowsUp) {
       RowPlan r = plan(iy - 1, -1, m);
-      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
+      if (r.readsItself) chains[chainCount++] = r, halves |= 1; else independent[independentCount++] = r;
     }
     if (m < rowsDown) {
       RowPlan r = plan(iy, +1, m);
-      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
+      if (r.readsItself) chains[chainCount++] = r, halves |= 2; else independent[independentCount++] = r;
     }
+    if (avx2 && (independentCount > 0 || halves != pendingHalves)) flush();
+    for (int32_t i = 0; i < independentCount; ++i) independentRow(independent[i]);
     if (chainCount == 0) continue;
     if (avx2) {
-      StreakChainRows rows;
+      StreakChainPair& pair = pending.pairs[pending.pairCount++];
       for (int32_t i = 0; i < 2; ++i) {
         const RowPlan& c = chains[i < chainCount ? i : 0];
-        rows.own[i] = c.dst;
-        rows.other[i] = c.ownIsTop ? c.bottom : c.top;
-        rows.ownWeight[i] = c.ownIsTop ? 32768 - c.wy : c.wy;
-        rows.otherWeight[i] = 32768 - rows.ownWeight[i];
+        pair.own[i] = c.dst;
+        pair.other[i] = c.ownIsTop ? c.bottom : c.top;
+        pair.ownWeight[i] = c.ownIsTop ? 32768 - c.wy : c.wy;
+        pair.otherWeight[i] = 32768 - pair.ownWeight[i];
       }
-      rows.width = width;
-      rows.ix = ix;
-      rows.columnOffset = columnOffset;
-      rows.columnWeight = columnWeight;
-      rows.groupWeights = groupWeights;
-      rows.chain = chainColumns;
-      rows.keepWeight = p.keepWeight;
-      rows.dropWeight = p.dropWeight;
-      streakChainRowsAvx2(rows);
+      pendingHalves = halves;
+      if (pending.pairCount == 2) flush();
       continue;
     }
     // Left parts go from column ix - 1 down to 0, right parts from ix up to width - 1.
@@ -260,6 +269,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       }
     }
   }
+  flush();
 }
 
 void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
