@@ -1,7 +1,8 @@
-// AVX2 kernels of the streak blur: rows that do not read themselves eight pixels a step, and rows
-// that do as chains of pixels in 32-bit lanes. Compiled with -mavx2 and only called after a processor check, so nothing here is
-// shared with other files (no inline function of a common header, which the linker could pick for
-// code that runs without AVX2).
+// AVX2 kernels of the streak blur: finished rows interpolated along the row and rows that do not
+// read themselves made from them, eight pixels a step, and rows that do read themselves as chains
+// of pixels in 32-bit lanes. Compiled with -mavx2 and only called after a processor check, so
+// nothing here is shared with other files (no inline function of a common header, which the linker
+// could pick for code that runs without AVX2).
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -9,35 +10,20 @@
 
 namespace {
 
-// The arithmetic of the SSE2 row (streak_blur_sse2.cpp), in both 128-bit halves at once; the
-// single pixels use it.
-inline __m256i horizontalQ7(__m256i a, __m256i b, __m256i wx) {
-  __m256i d = _mm256_sub_epi16(b, a);
-  __m256i product = _mm256_or_si256(_mm256_slli_epi16(_mm256_mulhi_epi16(d, wx), 8),
-                                    _mm256_srli_epi16(_mm256_mullo_epi16(d, wx), 8));
-  return _mm256_add_epi16(_mm256_slli_epi16(a, 7), product);
-}
-
-inline __m256i verticalQ7(__m256i a, __m256i b, __m256i wy) {
-  __m256i d = _mm256_sub_epi16(b, a);
-  __m256i product = _mm256_or_si256(_mm256_slli_epi16(_mm256_mulhi_epi16(d, wy), 1),
-                                    _mm256_srli_epi16(_mm256_mullo_epi16(d, wy), 15));
-  return _mm256_add_epi16(a, product);
-}
-
-// The same sample with unsigned high products, which floor: for d in -255..255 and w in 0..32767,
-// mulhi((d + 256) << 7, 2w) = floor(d w / 2^8) + w, and for d in -32640..32640,
-// mulhi(d + 32768, 2w) = floor(d w / 2^15) + w. Fewer steps than the signed pair of products.
-// a + (b - a) wx in Q7, plus wx; b1 is b + 256.
+// The two interpolations of the sample in 16-bit lanes with unsigned high products, which floor:
+// for d in -255..255 and w in 0..32767, mulhi((d + 256) << 7, 2w) = floor(d w / 2^8) + w, and for
+// d in -32640..32640, mulhi(d + 32768, 2w) = floor(d w / 2^15) + w. One product each instead of
+// the low and high halves of a signed one.
+// a + (b - a) wx in Q7, plus wx, for whole levels a and b; b1 is b + 256.
 inline __m256i rowPlusWx(__m256i a, __m256i b1, __m256i wx2) {
   __m256i u = _mm256_slli_epi16(_mm256_sub_epi16(b1, a), 7);
   return _mm256_add_epi16(_mm256_slli_epi16(a, 7), _mm256_mulhi_epu16(u, wx2));
 }
 
-// The sample from two rows that each carry + wx (which cancels in their difference).
-inline __m256i sampleQ7(__m256i top, __m256i bottom, __m256i wy2, __m256i wxPlusWy) {
-  __m256i d = _mm256_xor_si256(_mm256_sub_epi16(bottom, top), _mm256_set1_epi16(-32768));
-  return _mm256_sub_epi16(_mm256_add_epi16(top, _mm256_mulhi_epu16(d, wy2)), wxPlusWy);
+// a + (b - a) wy in Q7, for a and b in Q7.
+inline __m256i verticalQ7(__m256i a, __m256i b, __m256i wy, __m256i wy2) {
+  __m256i d = _mm256_xor_si256(_mm256_sub_epi16(b, a), _mm256_set1_epi16(-32768));
+  return _mm256_sub_epi16(_mm256_add_epi16(a, _mm256_mulhi_epu16(d, wy2)), wy);
 }
 
 // (own * 128 * drop + sample * keep) >> 22 per channel, back in 16-bit lanes.
@@ -58,31 +44,6 @@ inline int32_t pairOf(int32_t low, int32_t high) {
 
 inline __m256i load8(const uint32_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// One pixel, channels side by side, as the SSE2 row's odd pixels.
-void onePixel(const StreakRow& r, int32_t x) {
-  const __m128i zero = _mm_setzero_si128();
-  int32_t fx = x + r.columnOffset[x];
-  int32_t fx1 = fx + 1 < r.width ? fx + 1 : r.width - 1;
-  __m128i left = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx])),
-                                    _mm_cvtsi32_si128(int32_t(r.bottom[fx])));
-  __m128i right = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx1])),
-                                     _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
-  __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.columnWeight[x][0]));
-  wx = _mm_unpacklo_epi64(wx, wx);
-  // The low half of the wide arithmetic; the high half is left zero and never read.
-  __m256i rows = horizontalQ7(_mm256_zextsi128_si256(_mm_unpacklo_epi8(left, zero)),
-                              _mm256_zextsi128_si256(_mm_unpacklo_epi8(right, zero)),
-                              _mm256_zextsi128_si256(wx));
-  __m256i wide =
-      verticalQ7(rows, _mm256_shuffle_epi32(rows, 0x4E), _mm256_set1_epi16(int16_t(r.wy)));
-  __m128i sample = _mm256_castsi256_si128(wide);
-  __m128i own7 = _mm_slli_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero), 7);
-  __m128i dropKeep = _mm_set1_epi32(pairOf(r.dropWeight, r.keepWeight));
-  __m128i out = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(own7, sample), dropKeep), 22);
-  out = _mm_packs_epi32(out, out);
-  r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
 }
 
 // The bytes of pixels a (lanes 0-3) and b (lanes 4-7), one 32-bit lane each.
@@ -173,57 +134,79 @@ void streakChainRowsAvx2(const StreakChains& s) {
   }
 }
 
-void streakIndependentRowAvx2(const StreakRow& r) {
+// Where column x of a group of eight sits in the order of StreakGroupWeights.
+constexpr int32_t kSlotInGroup[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+void streakRowSamplesAvx2(const StreakRow& r, const uint32_t* src, int16_t (*out)[4]) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi8(1);
-  // The fourth byte's lanes get weights 0, so every pixel's fourth byte comes out 0.
+  const int32_t width = r.width;
+  auto one = [&](int32_t x, int16_t* lanes) {
+    int32_t fx = x + r.columnOffset[x];
+    int32_t fx1 = fx + 1 < width ? fx + 1 : width - 1;
+    int32_t wx = r.columnWeight[x][0];
+    for (int c = 0; c < 4; ++c) {
+      int32_t p0 = int32_t(src[fx] >> (8 * c) & 255), p1 = int32_t(src[fx1] >> (8 * c) & 255);
+      lanes[c] = int16_t((p0 * 32768 + (p1 - p0) * wx) >> 8);
+    }
+  };
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 7];
+    const int32_t low = first < last ? first : last, high = first < last ? last : first;
+    if (high - low > 1 || x + low < 0 || x + high + 9 > width) {
+      for (int32_t i = 0; i < 8; ++i) one(x + i, out[x + kSlotInGroup[i]]);
+      continue;
+    }
+    __m256i p0 = load8(src + x + first), p1 = load8(src + x + first + 1);
+    if (last != first) {
+      __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.columnOffset + x));
+      __m256i useLast = _mm256_cmpeq_epi32(offsets, _mm256_set1_epi32(last));
+      p0 = _mm256_blendv_epi8(p0, load8(src + x + last), useLast);
+      p1 = _mm256_blendv_epi8(p1, load8(src + x + last + 1), useLast);
+    }
+    const StreakGroupWeights& w = r.groupWeights[x >> 3];
+    __m256i lo = _mm256_sub_epi16(rowPlusWx(_mm256_unpacklo_epi8(p0, zero),
+                                            _mm256_unpacklo_epi8(p1, ones), loadWeights(w.twice[0])),
+                                  loadWeights(w.once[0]));
+    __m256i hi = _mm256_sub_epi16(rowPlusWx(_mm256_unpackhi_epi8(p0, zero),
+                                            _mm256_unpackhi_epi8(p1, ones), loadWeights(w.twice[1])),
+                                  loadWeights(w.once[1]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x]), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x + 4]), hi);
+  }
+  for (; x < width; ++x) one(x, out[x]);
+}
+
+void streakRowFromSamplesAvx2(const StreakRow& r, const int16_t (*top)[4],
+                              const int16_t (*bottom)[4]) {
+  const __m256i zero = _mm256_setzero_si256();
   const int32_t dk = pairOf(r.dropWeight, r.keepWeight);
   const __m256i dropKeep = _mm256_setr_epi32(dk, dk, dk, 0, dk, dk, dk, 0);
   const __m256i wy = _mm256_set1_epi16(int16_t(r.wy));
   const __m256i wy2 = _mm256_set1_epi16(int16_t(uint16_t(2 * r.wy)));
+  auto sample = [&](const int16_t* t, const int16_t* b) {
+    return verticalQ7(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)),
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), wy, wy2);
+  };
   const int32_t width = r.width;
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
-    // Eight pixels read two runs of nine neighbouring source pixels; where the sample distance
-    // steps inside the group, both runs are loaded and each pixel takes the one of its own offset.
-    const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 7];
-    const int32_t low = first < last ? first : last, high = first < last ? last : first;
-    if (high - low > 1 || x + low < 0 || x + high + 9 > width) {
-      for (int32_t i = 0; i < 8; ++i) onePixel(r, x + i);
-      continue;
-    }
-    __m256i t0 = load8(r.top + x + first), t1 = load8(r.top + x + first + 1);
-    __m256i b0 = load8(r.bottom + x + first), b1 = load8(r.bottom + x + first + 1);
-    if (last != first) {
-      __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.columnOffset + x));
-      __m256i useLast = _mm256_cmpeq_epi32(offsets, _mm256_set1_epi32(last));
-      t0 = _mm256_blendv_epi8(t0, load8(r.top + x + last), useLast);
-      t1 = _mm256_blendv_epi8(t1, load8(r.top + x + last + 1), useLast);
-      b0 = _mm256_blendv_epi8(b0, load8(r.bottom + x + last), useLast);
-      b1 = _mm256_blendv_epi8(b1, load8(r.bottom + x + last + 1), useLast);
-    }
-    const StreakGroupWeights& w = r.groupWeights[x >> 3];
     __m256i own = load8(r.dst + x);
-    // Pixels 0, 1 | 4, 5 (low unpacks) and 2, 3 | 6, 7 (high unpacks); the right-hand samples are
-    // unpacked with 1 above each byte, which is the + 256 of rowPlusWx.
-    __m256i lo = weighted(
-        _mm256_unpacklo_epi8(own, zero),
-        sampleQ7(rowPlusWx(_mm256_unpacklo_epi8(t0, zero), _mm256_unpacklo_epi8(t1, ones),
-                           loadWeights(w.twice[0])),
-                 rowPlusWx(_mm256_unpacklo_epi8(b0, zero), _mm256_unpacklo_epi8(b1, ones),
-                           loadWeights(w.twice[0])),
-                 wy2, _mm256_add_epi16(loadWeights(w.once[0]), wy)),
-        dropKeep);
-    __m256i hi = weighted(
-        _mm256_unpackhi_epi8(own, zero),
-        sampleQ7(rowPlusWx(_mm256_unpackhi_epi8(t0, zero), _mm256_unpackhi_epi8(t1, ones),
-                           loadWeights(w.twice[1])),
-                 rowPlusWx(_mm256_unpackhi_epi8(b0, zero), _mm256_unpackhi_epi8(b1, ones),
-                           loadWeights(w.twice[1])),
-                 wy2, _mm256_add_epi16(loadWeights(w.once[1]), wy)),
-        dropKeep);
+    __m256i lo = weighted(_mm256_unpacklo_epi8(own, zero), sample(top[x], bottom[x]), dropKeep);
+    __m256i hi =
+        weighted(_mm256_unpackhi_epi8(own, zero), sample(top[x + 4], bottom[x + 4]), dropKeep);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.dst + x), _mm256_packus_epi16(lo, hi));
   }
-  for (; x < width; ++x) onePixel(r, x);
+  for (; x < width; ++x) {
+    uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) {
+      int32_t t = top[x][c], b = bottom[x][c];
+      int32_t sampled = (t * 32768 + (b - t) * r.wy) >> 15;
+      int32_t own = int32_t(r.dst[x] >> (8 * c) & 255);
+      out |= uint32_t((own * 128 * r.dropWeight + sampled * r.keepWeight) >> 22) << (8 * c);
+    }
+    r.dst[x] = out;
+  }
 }
 #endif

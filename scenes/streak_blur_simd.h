@@ -1,5 +1,5 @@
-// What the SSE2 streak blur hands to its AVX2 row kernels: rows that do not read themselves, and
-// the pairs of rows that do.
+// What the SSE2 streak blur hands to its AVX2 kernels: rows that do not read themselves and the
+// finished rows they sample, and the pairs of rows that do read themselves.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,17 @@ struct StreakRow {
   int32_t dropWeight;
 };
 
-// Eight pixels a step; the same bytes as the SSE2 row. Only call where the processor has AVX2.
-void streakIndependentRowAvx2(const StreakRow& row);
+// The horizontal half of the bilinear sample along one row, in Q7 (the plain form's top and bottom),
+// one 16-bit lane per pixel byte: for each group of eight columns in the order of
+// StreakGroupWeights, then the columns after the last whole group in order. Rows that do not read
+// themselves sample finished rows, and each finished row is sampled by two of them, so it is
+// interpolated once, here, and kept. Only call where the processor has AVX2.
+void streakRowSamplesAvx2(const StreakRow& layout, const uint32_t* source, int16_t (*out)[4]);
+
+// A row that does not read itself (its dst, wy and weights) from its two sample rows as
+// streakRowSamplesAvx2 gives them, eight pixels a step; the same bytes as the SSE2 row.
+void streakRowFromSamplesAvx2(const StreakRow& row, const int16_t (*top)[4],
+                              const int16_t (*bottom)[4]);
 
 // A pixel of a row that reads itself takes its two horizontal samples of its own row as: the pixel
 // written just before it in the same half (weight previous), with the other sample at first; or,

@@ -25,6 +25,11 @@ int16_t columnWeight[kStreakMaxColumns][4];  // the weight once per byte of the 
 StreakChainColumn chainColumns[kStreakMaxColumns];
 StreakGroupWeights groupWeights[kStreakMaxColumns / 8];
 
+// At the AVX2 level, finished rows' horizontal interpolations (streakRowSamplesAvx2), each kept
+// for the next row that samples the same row; slots are reused in turn, a miss only costs time.
+constexpr int kSampleSlots = 6;
+int16_t sampleRows[kSampleSlots][kStreakMaxColumns][4];
+
 // streakChannel in 16-bit lanes. Its two interpolations are of the form a 2^k + d w with a result
 // that fits a lane, so each takes the bits of d w it needs from the low and high halves of a 16-bit
 // product (floor(d w / 2^8), floor(d w / 2^15)); the last sum needs all 32 bits and is a
@@ -154,9 +159,23 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     out = _mm_packs_epi32(out, out);
     r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
   };
+  const uint32_t* sampled[kSampleSlots] = {};
+  int nextSlot = 0;
+  auto samplesOf = [&](const StreakRow& layout, const uint32_t* source) {
+    for (int i = 0; i < kSampleSlots; ++i) {
+      if (sampled[i] == source) return sampleRows[i];
+    }
+    const int slot = nextSlot;
+    nextSlot = (nextSlot + 1) % kSampleSlots;
+    sampled[slot] = source;
+    streakRowSamplesAvx2(layout, source, sampleRows[slot]);
+    return sampleRows[slot];
+  };
   auto independentRow = [&](const RowPlan& r) {
     if (avx2) {
-      streakIndependentRowAvx2(r);
+      const int16_t (*top)[4] = samplesOf(r, r.top);
+      const int16_t (*bottom)[4] = samplesOf(r, r.bottom);
+      streakRowFromSamplesAvx2(r, top, bottom);
       return;
     }
     const __m128i wy = _mm_set1_epi16(int16_t(r.wy));
