@@ -152,12 +152,14 @@ void streakRowSamplesAvx2(const StreakRow& r, const uint32_t* src, int16_t (*out
   };
   int32_t x = 0;
   for (; x + 8 <= width; x += 8) {
-    const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 7];
-    const int32_t low = first < last ? first : last, high = first < last ? last : first;
-    if (high - low > 1 || x + low < 0 || x + high + 9 > width) {
+    // Eight pixels read a run of nine neighbouring source pixels; where the sample distance steps
+    // inside the group, a second run is loaded and each pixel takes the one of its own offset.
+    const StreakGroupWeights& w = r.groupWeights[x >> 3];
+    if (!w.together) {
       for (int32_t i = 0; i < 8; ++i) one(x + i, out[x + kSlotInGroup[i]]);
       continue;
     }
+    const int32_t first = w.first, last = w.last;
     __m256i p0 = load8(src + x + first), p1 = load8(src + x + first + 1);
     if (last != first) {
       __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.columnOffset + x));
@@ -165,7 +167,6 @@ void streakRowSamplesAvx2(const StreakRow& r, const uint32_t* src, int16_t (*out
       p0 = _mm256_blendv_epi8(p0, load8(src + x + last), useLast);
       p1 = _mm256_blendv_epi8(p1, load8(src + x + last + 1), useLast);
     }
-    const StreakGroupWeights& w = r.groupWeights[x >> 3];
     __m256i lo = _mm256_sub_epi16(rowPlusWx(_mm256_unpacklo_epi8(p0, zero),
                                             _mm256_unpacklo_epi8(p1, ones), loadWeights(w.twice[0])),
                                   loadWeights(w.once[0]));

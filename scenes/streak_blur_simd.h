@@ -7,12 +7,15 @@
 // Pictures wider than this take the scalar kernel (the per-column tables are fixed storage).
 constexpr int32_t kStreakMaxColumns = 4096;
 
-// The Q15 horizontal weights of columns 8g .. 8g + 7 in the order the AVX2 row's in-lane unpacks
-// pair them (columns 0, 1, 4, 5 of the group, then 2, 3, 6, 7), four copies each: twice the weight
-// as an unsigned 16-bit multiplier, and the weight.
+// Columns 8g .. 8g + 7 for the AVX2 kernels: their Q15 horizontal weights in the order the in-lane
+// unpacks pair them (columns 0, 1, 4, 5 of the group, then 2, 3, 6, 7), four copies each: twice the
+// weight as an unsigned 16-bit multiplier, and the weight; the sample offsets of the first and last
+// column, and whether the eight go at once (their samples form one run inside the row).
 struct StreakGroupWeights {
   uint16_t twice[2][16];
   uint16_t once[2][16];
+  int32_t first, last;
+  bool together;
 };
 
 // Row pointers, the row's Q15 vertical weight, and the per-column sample offsets and Q15 horizontal

@@ -93,6 +93,11 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
           groupWeights[g].once[half][i] = w;
         }
       }
+      const int32_t x = 8 * g, first = columnOffset[x], last = columnOffset[x + 7];
+      const int32_t low = std::min(first, last), high = std::max(first, last);
+      groupWeights[g].first = first;
+      groupWeights[g].last = last;
+      groupWeights[g].together = high - low <= 1 && x + low >= 0 && x + high + 9 <= width;
     }
     // The pixel written just before x in its half is x + 1 on the left, x - 1 on the right; the
     // left half's second sample only reaches the right half with weight 0.
