@@ -167,12 +167,13 @@ void streakRowSamplesAvx2(const StreakRow& r, const uint32_t* src, int16_t (*out
       p0 = _mm256_blendv_epi8(p0, load8(src + x + last), useLast);
       p1 = _mm256_blendv_epi8(p1, load8(src + x + last + 1), useLast);
     }
-    __m256i lo = _mm256_sub_epi16(rowPlusWx(_mm256_unpacklo_epi8(p0, zero),
-                                            _mm256_unpacklo_epi8(p1, ones), loadWeights(w.twice[0])),
-                                  loadWeights(w.once[0]));
-    __m256i hi = _mm256_sub_epi16(rowPlusWx(_mm256_unpackhi_epi8(p0, zero),
-                                            _mm256_unpackhi_epi8(p1, ones), loadWeights(w.twice[1])),
-                                  loadWeights(w.once[1]));
+    // The right-hand samples are unpacked with 1 above each byte: the + 256 of rowPlusWx.
+    __m256i lo = rowPlusWx(_mm256_unpacklo_epi8(p0, zero), _mm256_unpacklo_epi8(p1, ones),
+                           loadWeights(w.twice[0]));
+    __m256i hi = rowPlusWx(_mm256_unpackhi_epi8(p0, zero), _mm256_unpackhi_epi8(p1, ones),
+                           loadWeights(w.twice[1]));
+    lo = _mm256_sub_epi16(lo, loadWeights(w.once[0]));
+    hi = _mm256_sub_epi16(hi, loadWeights(w.once[1]));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x]), lo);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[x + 4]), hi);
   }

@@ -33,8 +33,8 @@ struct StreakRow {
   int32_t dropWeight;
 };
 
-// The horizontal half of the bilinear sample along one row, in Q7 (the plain form's top and bottom),
-// one 16-bit lane per pixel byte: for each group of eight columns in the order of
+// The horizontal half of the bilinear sample along one row, in Q7 (the plain form's top and
+// bottom), one 16-bit lane per pixel byte: for each group of eight columns in the order of
 // StreakGroupWeights, then the columns after the last whole group in order. Rows that do not read
 // themselves sample finished rows, and each finished row is sampled by two of them, so it is
 // interpolated once, here, and kept. Only call where the processor has AVX2.

@@ -7,7 +7,9 @@
 // only on its column, and stays a fixed distance from it for about 40 pixels at a time, so four
 // neighbouring pixels read runs of neighbouring pixels with plain unaligned loads. Rows near
 // the centre read pixels of their own row just written; they go one pixel at a time, in order, with
-// independent rows interleaved.
+// independent rows interleaved. At the AVX2 level the same walk hands its rows to
+// streak_blur_avx2.cpp: each finished row is interpolated along the row once for the two rows that
+// sample it, and the rows that read themselves go as chains of 32-bit lanes, two rows at a time.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
@@ -246,14 +248,17 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
   for (int32_t m = 0; m < std::max(rowsUp, rowsDown); ++m) {
     RowPlan chains[2], independent[2];
     int32_t chainCount = 0, independentCount = 0, halves = 0;
-    if (m < rowsUp) {
-      RowPlan r = plan(iy - 1, -1, m);
-      if (r.readsItself) chains[chainCount++] = r, halves |= 1; else independent[independentCount++] = r;
-    }
-    if (m < rowsDown) {
-      RowPlan r = plan(iy, +1, m);
-      if (r.readsItself) chains[chainCount++] = r, halves |= 2; else independent[independentCount++] = r;
-    }
+    auto sort = [&](const RowPlan& r, int32_t half) {
+      if (r.readsItself) {
+        chains[chainCount++] = r;
+        halves |= half;
+      } else {
+        independent[independentCount++] = r;
+      }
+    };
+    if (m < rowsUp) sort(plan(iy - 1, -1, m), 1);
+    if (m < rowsDown) sort(plan(iy, +1, m), 2);
+    // A row that does not read itself samples finished rows only, so a pending pair goes first.
     if (avx2 && (independentCount > 0 || halves != pendingHalves)) flush();
     for (int32_t i = 0; i < independentCount; ++i) independentRow(independent[i]);
     if (chainCount == 0) continue;
