@@ -4,6 +4,7 @@
 // nothing here is shared with other files (no inline function of a common header, which the linker
 // could pick for code that runs without AVX2).
 #if defined(__x86_64__)
+#include <cassert>
 #include <immintrin.h>
 
 #include "scenes/streak_blur_simd.h"
@@ -55,12 +56,56 @@ inline __m256i times(__m256i v, int32_t weight) {
   return _mm256_mullo_epi32(v, _mm256_set1_epi32(weight));
 }
 
-// One pair's rows: the first in lanes 0-3, the second in lanes 4-7.
+// Rows of one chain call unpacked, one 32-bit lane per byte, two rows per column (the first row's
+// four bytes, then the second's): the chains read and write these, so that no pixel is unpacked
+// or packed inside a chain. 0: the first pair's other rows; 1, 2: each pair's own rows.
+alignas(32) int32_t unpackedRows[3][kStreakMaxColumns][8];
+
+inline __m256i loadLanes(const int32_t* q) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(q));
+}
+
+void unpackRows(const uint32_t* a, const uint32_t* b, int32_t width, int32_t (*out)[8]) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), 1);
+    for (int i = 0; i < 4; ++i) {
+      const char k = char(4 * i);
+      const __m256i spread = _mm256_setr_epi8(
+          k, -1, -1, -1, char(k + 1), -1, -1, -1, char(k + 2), -1, -1, -1, char(k + 3), -1, -1, -1,
+          k, -1, -1, -1, char(k + 1), -1, -1, -1, char(k + 2), -1, -1, -1, char(k + 3), -1, -1, -1);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out[x + i]), _mm256_shuffle_epi8(v, spread));
+    }
+  }
+  for (; x < width; ++x) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[x]), pixelPair(a + x, b + x));
+  }
+}
+
+// Lanes hold 0..255 (the fourth 0), so the saturating packs only narrow them.
+void packRows(const int32_t (*in)[8], int32_t width, uint32_t* a, uint32_t* b) {
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    __m256i w0 = _mm256_packus_epi32(loadLanes(in[x]), loadLanes(in[x + 1]));
+    __m256i w1 = _mm256_packus_epi32(loadLanes(in[x + 2]), loadLanes(in[x + 3]));
+    __m256i bytes = _mm256_packus_epi16(w0, w1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(a + x), _mm256_castsi256_si128(bytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(b + x), _mm256_extracti128_si256(bytes, 1));
+  }
+  for (; x < width; ++x) {
+    __m256i w = _mm256_packus_epi32(loadLanes(in[x]), loadLanes(in[x]));
+    __m256i bytes = _mm256_packus_epi16(w, w);
+    a[x] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
+    b[x] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+  }
+}
+
+// One pair's rows, unpacked: the first in lanes 0-3, the second in lanes 4-7.
 struct PairLanes {
-  uint32_t* a;
-  uint32_t* b;
-  const uint32_t* otherA;
-  const uint32_t* otherB;
+  int32_t (*own)[8];
+  const int32_t (*other)[8];
   __m256i ownWeight, otherWeight;
 };
 
@@ -73,47 +118,42 @@ struct PairLanes {
 // path, and the two halves of each pair are chains of their own, the second pair a few pixels
 // behind the first (it reads the first pair's rows), so four waits overlap.
 void streakChainRowsAvx2(const StreakChains& s) {
+  const StreakChainPair& first = s.pairs[0];
+  // The second pair reads its other rows from the first pair's lanes as they are written.
+  for (int i = 0; s.pairCount == 2 && i < 2; ++i) {
+    assert(s.pairs[1].other[i] == first.own[i] || s.pairs[1].otherWeight[i] == 0);
+  }
   // A zero fourth lane in the last step's weights makes every pixel's fourth byte 0.
   auto lanes = [](int32_t a, int32_t b) { return _mm256_setr_epi32(a, a, a, 0, b, b, b, 0); };
   const __m256i keep = lanes(s.keepWeight, s.keepWeight);
   const __m256i drop = lanes(s.dropWeight * 128, s.dropWeight * 128);
-  // Byte 0 of each 32-bit lane, gathered into the low four bytes of each half.
-  const __m256i gather =
-      _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
-                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  unpackRows(first.other[0], first.other[1], s.width, unpackedRows[0]);
   PairLanes pairs[2];
   for (int32_t i = 0; i < s.pairCount; ++i) {
     const StreakChainPair& p = s.pairs[i];
-    pairs[i] = PairLanes{p.own[0],
-                         p.own[1],
-                         p.other[0],
-                         p.other[1],
+    unpackRows(p.own[0], p.own[1], s.width, unpackedRows[1 + i]);
+    pairs[i] = PairLanes{unpackedRows[1 + i], unpackedRows[i],
                          lanes(p.ownWeight[0], p.ownWeight[1]),
                          lanes(p.otherWeight[0], p.otherWeight[1])};
   }
   auto pixel = [&](const PairLanes& p, int32_t x, __m256i previous) {
     const StreakChainColumn& c = s.chain[x];
     __m256i other = _mm256_srai_epi32(
-        _mm256_add_epi32(
-            times(pixelPair(p.otherA + c.otherFirst, p.otherB + c.otherFirst), c.otherFirstWeight),
-            times(pixelPair(p.otherA + c.otherSecond, p.otherB + c.otherSecond),
-                  c.otherSecondWeight)),
+        _mm256_add_epi32(times(loadLanes(p.other[c.otherFirst]), c.otherFirstWeight),
+                         times(loadLanes(p.other[c.otherSecond]), c.otherSecondWeight)),
         8);
-    __m256i near = c.previousWeight != 0
-                       ? times(previous, c.previousWeight)
-                       : times(pixelPair(p.a + c.second, p.b + c.second), c.secondWeight);
+    __m256i near = c.previousWeight != 0 ? times(previous, c.previousWeight)
+                                         : times(loadLanes(p.own[c.second]), c.secondWeight);
     __m256i ownSample = _mm256_srai_epi32(
-        _mm256_add_epi32(near, times(pixelPair(p.a + c.first, p.b + c.first), c.firstWeight)), 8);
+        _mm256_add_epi32(near, times(loadLanes(p.own[c.first]), c.firstWeight)), 8);
     __m256i sample = _mm256_srai_epi32(
         _mm256_add_epi32(_mm256_mullo_epi32(ownSample, p.ownWeight),
                          _mm256_mullo_epi32(other, p.otherWeight)),
         15);
-    __m256i ownPart = _mm256_mullo_epi32(pixelPair(p.a + x, p.b + x), drop);
+    __m256i ownPart = _mm256_mullo_epi32(loadLanes(p.own[x]), drop);
     __m256i out =
         _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sample, keep), ownPart), 22);
-    __m256i bytes = _mm256_shuffle_epi8(out, gather);
-    p.a[x] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes)));
-    p.b[x] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p.own[x]), out);
     return out;
   };
   // How many pixels the second pair stays behind: enough that the first pair's pixels it reads
@@ -131,6 +171,9 @@ void streakChainRowsAvx2(const StreakChains& s) {
       if (j < ix) left1 = pixel(pairs[1], ix - 1 - j, left1);
       if (j < rightColumns) right1 = pixel(pairs[1], ix + j, right1);
     }
+  }
+  for (int32_t i = 0; i < s.pairCount; ++i) {
+    packRows(unpackedRows[1 + i], s.width, s.pairs[i].own[0], s.pairs[i].own[1]);
   }
 }
 
