@@ -7,7 +7,9 @@
 // only on its column, and stays a fixed distance from it for about 40 pixels at a time, so four
 // neighbouring pixels read runs of neighbouring pixels with plain unaligned loads. Rows near
 // the centre read pixels of their own row just written; they go one pixel at a time, in order, with
-// independent rows interleaved.
+// independent rows interleaved. At the AVX2 level the same walk hands its rows to
+// streak_blur_avx2.cpp: each finished row is interpolated along the row once for the two rows that
+// sample it, and the rows that read themselves go as chains of 32-bit lanes, two rows at a time.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
@@ -19,10 +21,16 @@
 namespace {
 
 // Per-column sample offset (floor of the sample column minus the column) and Q15 weight, for every
-// row of one call. Pictures wider than this take the scalar kernel.
-constexpr int32_t kMaxColumns = 4096;
-int32_t columnOffset[kMaxColumns];
-int16_t columnWeight[kMaxColumns][4];  // the weight once per byte of the pixel
+// row of one call, and where the AVX2 chain of a row that reads itself finds each column's samples.
+int32_t columnOffset[kStreakMaxColumns];
+int16_t columnWeight[kStreakMaxColumns][4];  // the weight once per byte of the pixel
+StreakChainColumn chainColumns[kStreakMaxColumns];
+StreakGroupWeights groupWeights[kStreakMaxColumns / 8];
+
+// At the AVX2 level, finished rows' horizontal interpolations (streakRowSamplesAvx2), each kept
+// for the next row that samples the same row; slots are reused in turn, a miss only costs time.
+constexpr int kSampleSlots = 6;
+int16_t sampleRows[kSampleSlots][kStreakMaxColumns][4];
 
 // streakChannel in 16-bit lanes. Its two interpolations are of the form a 2^k + d w with a result
 // that fits a lane, so each takes the bits of d w it needs from the low and high halves of a 16-bit
@@ -66,7 +74,7 @@ inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m
 
 static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                            const StreakParams& p, bool avx2) {
-  if (width > kMaxColumns) {
+  if (width > kStreakMaxColumns) {
     streakBlurScalar(pixels, pitch, width, height, p);
     return;
   }
@@ -76,6 +84,43 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     columnOffset[x] = (sx >> 16) - x;
     int16_t w = int16_t((sx & 0xFFFF) >> 1);
     for (int c = 0; c < 4; ++c) columnWeight[x][c] = w;
+  }
+  if (avx2) {
+    for (int32_t g = 0; g < width / 8; ++g) {
+      static const int kColumns[2][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}};
+      for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < 16; ++i) {
+          const uint16_t w = uint16_t(columnWeight[8 * g + kColumns[half][i / 4]][0]);
+          groupWeights[g].twice[half][i] = uint16_t(2 * w);
+          groupWeights[g].once[half][i] = w;
+        }
+      }
+      const int32_t x = 8 * g, first = columnOffset[x], last = columnOffset[x + 7];
+      const int32_t low = std::min(first, last), high = std::max(first, last);
+      groupWeights[g].first = first;
+      groupWeights[g].last = last;
+      groupWeights[g].together = high - low <= 1 && x + low >= 0 && x + high + 9 <= width;
+    }
+    // The pixel written just before x in its half is x + 1 on the left, x - 1 on the right; the
+    // left half's second sample only reaches the right half with weight 0.
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t fx = x + columnOffset[x], fx1 = std::min(fx + 1, width - 1);
+      const int32_t wx = columnWeight[x][0];
+      const int32_t previous = x < ix ? x + 1 : x - 1;
+      const bool hasPrevious = x < ix ? previous < ix : previous >= ix;
+      StreakChainColumn c{x, x, 0, 0, 0, fx, fx1, 32768 - wx, wx};
+      if (hasPrevious && fx == previous) {
+        c.previousWeight = 32768 - wx;
+        if (wx != 0) c.first = fx1, c.firstWeight = wx;
+      } else if (hasPrevious && fx1 == previous && wx != 0) {
+        c.previousWeight = wx;
+        c.first = fx, c.firstWeight = 32768 - wx;
+      } else {
+        c.first = fx, c.firstWeight = 32768 - wx;
+        if (wx != 0) c.second = fx1, c.secondWeight = wx;
+      }
+      chainColumns[x] = c;
+    }
   }
   auto row = [&](int32_t y) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + int64_t(y) * pitch);
@@ -88,6 +133,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
   // Sample rows and weight of row m of a half; a row that reads itself must go pixel by pixel.
   struct RowPlan : StreakRow {
     bool readsItself;
+    bool ownIsTop;
   };
   auto plan = [&](int32_t y0, int32_t dy, int32_t m) {
     int32_t sy = y0 * 65536 + dy * p.step * m;
@@ -95,8 +141,10 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     RowPlan r;
     static_cast<StreakRow&>(r) = StreakRow{row(y),         row(fy),      row(fy1),
                                            (sy & 0xFFFF) >> 1, width,    columnOffset,
-                                           columnWeight,   p.keepWeight, p.dropWeight};
+                                           columnWeight,   groupWeights, p.keepWeight,
+                                           p.dropWeight};
     r.readsItself = fy == y || fy1 == y;
+    r.ownIsTop = fy == y;
     return r;
   };
   // One pixel, its channels side by side: four-byte loads only, so a pixel written a moment ago is
@@ -118,9 +166,23 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     out = _mm_packs_epi32(out, out);
     r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
   };
+  const uint32_t* sampled[kSampleSlots] = {};
+  int nextSlot = 0;
+  auto samplesOf = [&](const StreakRow& layout, const uint32_t* source) {
+    for (int i = 0; i < kSampleSlots; ++i) {
+      if (sampled[i] == source) return sampleRows[i];
+    }
+    const int slot = nextSlot;
+    nextSlot = (nextSlot + 1) % kSampleSlots;
+    sampled[slot] = source;
+    streakRowSamplesAvx2(layout, source, sampleRows[slot]);
+    return sampleRows[slot];
+  };
   auto independentRow = [&](const RowPlan& r) {
     if (avx2) {
-      streakIndependentRowAvx2(r);
+      const int16_t (*top)[4] = samplesOf(r, r.top);
+      const int16_t (*bottom)[4] = samplesOf(r, r.bottom);
+      streakRowFromSamplesAvx2(r, top, bottom);
       return;
     }
     const __m128i wy = _mm_set1_epi16(int16_t(r.wy));
@@ -165,22 +227,54 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     for (; x < width; ++x) onePixelSimd(r, x);
   };
 
+  // At the AVX2 level the rows that read themselves go to streakChainRowsAvx2 a pair at a time, and
+  // a pair waits for the next one (rows m + 1 of the same halves, which read it) to go with it.
+  StreakChains pending{};
+  pending.width = width;
+  pending.ix = ix;
+  pending.chain = chainColumns;
+  pending.keepWeight = p.keepWeight;
+  pending.dropWeight = p.dropWeight;
+  int32_t pendingHalves = 0;  // which halves the pending pair's rows are in: 1 upper, 2 lower
+  auto flush = [&] {
+    if (pending.pairCount > 0) streakChainRowsAvx2(pending);
+    pending.pairCount = 0;
+  };
+
   // Row m of the upper half (rows iy - 1 up to 0) and row m of the lower half (rows iy down) never
   // read each other, nor does the left part of a row read its right part: the rows that must go
   // pixel by pixel are walked as up to four chains side by side, so their latencies overlap.
   const int32_t rowsUp = iy, rowsDown = height - iy;
   for (int32_t m = 0; m < std::max(rowsUp, rowsDown); ++m) {
-    RowPlan chains[2];
-    int32_t chainCount = 0;
-    if (m < rowsUp) {
-      RowPlan r = plan(iy - 1, -1, m);
-      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
-    }
-    if (m < rowsDown) {
-      RowPlan r = plan(iy, +1, m);
-      if (r.readsItself) chains[chainCount++] = r; else independentRow(r);
-    }
+    RowPlan chains[2], independent[2];
+    int32_t chainCount = 0, independentCount = 0, halves = 0;
+    auto sort = [&](const RowPlan& r, int32_t half) {
+      if (r.readsItself) {
+        chains[chainCount++] = r;
+        halves |= half;
+      } else {
+        independent[independentCount++] = r;
+      }
+    };
+    if (m < rowsUp) sort(plan(iy - 1, -1, m), 1);
+    if (m < rowsDown) sort(plan(iy, +1, m), 2);
+    // A row that does not read itself samples finished rows only, so a pending pair goes first.
+    if (avx2 && (independentCount > 0 || halves != pendingHalves)) flush();
+    for (int32_t i = 0; i < independentCount; ++i) independentRow(independent[i]);
     if (chainCount == 0) continue;
+    if (avx2) {
+      StreakChainPair& pair = pending.pairs[pending.pairCount++];
+      for (int32_t i = 0; i < 2; ++i) {
+        const RowPlan& c = chains[i < chainCount ? i : 0];
+        pair.own[i] = c.dst;
+        pair.other[i] = c.ownIsTop ? c.bottom : c.top;
+        pair.ownWeight[i] = c.ownIsTop ? 32768 - c.wy : c.wy;
+        pair.otherWeight[i] = 32768 - pair.ownWeight[i];
+      }
+      pendingHalves = halves;
+      if (pending.pairCount == 2) flush();
+      continue;
+    }
     // Left parts go from column ix - 1 down to 0, right parts from ix up to width - 1.
     const int32_t longest = std::max(ix, width - ix);
     if (chainCount == 2) {
@@ -204,6 +298,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
       }
     }
   }
+  flush();
 }
 
 void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
