@@ -184,6 +184,41 @@ void discBench(benchmark::State& state, const PixelKernels* k, float radius) {
   state.SetItemsProcessed(state.iterations() * int64_t(disc.x1 - disc.x0) * (disc.y1 - disc.y0));
 }
 
+// 2,000 discs the size of the opening's tunnel dots: radius 400 / z with z from 5 to 700, so most
+// are a few pixels across; centres spread over the picture and 40 pixels around it.
+struct DiscSpot {
+  float x, y, radius;
+};
+
+const std::vector<DiscSpot>& tunnelDiscs() {
+  static const std::vector<DiscSpot> discs = [] {
+    std::vector<DiscSpot> out(2000);
+    uint32_t seed = 777;
+    auto unit = [&] { return float(nextRandom(seed) % 100000) / 100000.0f; };
+    for (DiscSpot& d : out) {
+      d.x = unit() * (kWidth + 80.0f) - 40.0f;
+      d.y = unit() * (kHeight + 80.0f) - 40.0f;
+      d.radius = 400.0f / (5.0f + 695.0f * unit());
+    }
+    return out;
+  }();
+  return discs;
+}
+
+// The tunnel's dots as drawDisc draws them, planning included: per-disc cost over pixel cost.
+void tunnelDiscsBench(benchmark::State& state, const PixelKernels* k) {
+  Image& dst = pictures().dst;
+  for (auto _ : state) {
+    for (const DiscSpot& d : tunnelDiscs()) {
+      DiscRaster disc;
+      if (planDisc(kWidth, kHeight, d.x, d.y, d.radius, 0x00C0C0C0, &disc))
+        k->discFill(dst.pixels, dst.pitch, disc);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(tunnelDiscs().size()));
+}
+
 struct Segment {
   float x0, y0, x1, y1;
 };
@@ -222,6 +257,37 @@ void linesBench(benchmark::State& state, const PixelKernels* k) {
   state.SetItemsProcessed(2 * pairs);  // pixels touched
 }
 
+// 2,000 lines of 0 to 24 pixels in any direction, like the tunnel's ring segments; some cross the
+// picture's edge.
+const std::vector<Segment>& shortLines() {
+  static const std::vector<Segment> lines = [] {
+    std::vector<Segment> out(2000);
+    uint32_t seed = 4242;
+    auto unit = [&] { return float(nextRandom(seed) % 100000) / 100000.0f; };
+    for (Segment& s : out) {
+      s.x0 = unit() * (kWidth + 20.0f) - 10.0f;
+      s.y0 = unit() * (kHeight + 20.0f) - 10.0f;
+      s.x1 = s.x0 + (unit() - 0.5f) * 48.0f;
+      s.y1 = s.y0 + (unit() - 0.5f) * 48.0f;
+    }
+    return out;
+  }();
+  return lines;
+}
+
+void shortLinesBench(benchmark::State& state, const PixelKernels* k) {
+  Image& dst = pictures().dst;
+  for (auto _ : state) {
+    for (const Segment& s : shortLines()) {
+      LineWalk walk;
+      if (planLine(dst.clip, s.x0, s.y0, s.x1, s.y1, 0x00FFC080, &walk))
+        k->lineWalk(dst.pixels, dst.pitch, walk);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(shortLines().size()));
+}
+
 int registerAll() {
   std::vector<const PixelKernels*> tables = {&scalarKernels()};
   if (sse2Kernels()) tables.push_back(sse2Kernels());
@@ -242,7 +308,9 @@ int registerAll() {
     for (float r : {10.0f, 50.0f, 300.0f})
       benchmark::RegisterBenchmark(("disc" + std::to_string(int(r)) + "/" + n).c_str(), discBench,
                                    k, r);
+    benchmark::RegisterBenchmark(("tunnelDiscs2000/" + n).c_str(), tunnelDiscsBench, k);
     benchmark::RegisterBenchmark(("lines1000/" + n).c_str(), linesBench, k);
+    benchmark::RegisterBenchmark(("shortLines2000/" + n).c_str(), shortLinesBench, k);
   }
   return 0;
 }
