@@ -14,35 +14,37 @@ struct DiscLanes {
   __m256i colour, colourWords, colourBytes, inner, outer, fade;
 };
 
-// Eight pixels' words, four per pixel (pixels 0, 1 | 4, 5 or 2, 3 | 6, 7 of a group of eight):
-// (c * (256 - k) + p * k) >> 8, which stays below 65536.
-inline __m256i rimWords(__m256i p, __m256i c, __m256i k) {
-  __m256i colourWeight = _mm256_sub_epi16(_mm256_set1_epi16(256), k);
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(c, colourWeight), _mm256_mullo_epi16(p, k)), 8);
-}
-
-// Rim pixels of a group with squared distances ev: the plain form's blend, the fourth byte 0.
+// Rim pixels of a group with squared distances ev: each colour byte c + floor((p - c) k / 256),
+// which is the plain form's (c (256 - k) + p k) >> 8, the fourth byte 0. (p - c) 128 and 2k fit
+// 16 bits, and their product's high half is (p - c) k / 256 rounded down.
 inline __m256i rimGroup(__m256i p, __m256i ev, const DiscLanes& d) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i k32 = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(ev, d.inner), d.fade), 16);
-  // k fits 16 bits in the rim; other lanes are replaced by the caller whatever it holds.
-  const __m256i k16 = _mm256_packs_epi32(k32, k32);
-  const __m256i kPairs = _mm256_unpacklo_epi16(k16, k16);  // k of 0 0 1 1 2 2 3 3 | 4 ... 7
-  const __m256i kWordsLo = _mm256_unpacklo_epi32(kPairs, kPairs);
-  const __m256i kWordsHi = _mm256_unpackhi_epi32(kPairs, kPairs);
-  const __m256i lo = rimWords(_mm256_unpacklo_epi8(p, zero), d.colourWords, kWordsLo);
-  const __m256i hi = rimWords(_mm256_unpackhi_epi8(p, zero), d.colourWords, kWordsHi);
+  const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(ev, d.inner), d.fade), 16);
+  // k is at most 256 in the rim; other lanes are replaced by the caller whatever they hold.
+  const __m256i k2 = _mm256_add_epi32(k, k);
+  const __m256i kWordsLo = _mm256_shuffle_epi8(
+      k2, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
+                           5, 4, 5, 4, 5, 4, 5));
+  const __m256i kWordsHi = _mm256_shuffle_epi8(
+      k2, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
+                           8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+  const __m256i lo = _mm256_add_epi16(
+      d.colourWords,
+      _mm256_mulhi_epi16(
+          _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(p, zero), d.colourWords), 7),
+          kWordsLo));
+  const __m256i hi = _mm256_add_epi16(
+      d.colourWords,
+      _mm256_mulhi_epi16(
+          _mm256_slli_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(p, zero), d.colourWords), 7),
+          kWordsHi));
   return _mm256_and_si256(_mm256_packus_epi16(lo, hi), d.colourBytes);
 }
 
 // Solid lanes take the colour, rim lanes the blend, the rest keep p.
 inline __m256i discGroup(__m256i p, __m256i ev, __m256i solid, __m256i touched,
                          const DiscLanes& d) {
-  const __m256i rim = rimGroup(p, ev, d);
-  const __m256i out = _mm256_or_si256(_mm256_and_si256(solid, d.colour),
-                                      _mm256_andnot_si256(solid, _mm256_and_si256(touched, rim)));
-  return _mm256_or_si256(out, _mm256_andnot_si256(touched, p));
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(p, rimGroup(p, ev, d), touched), d.colour, solid);
 }
 
 }  // namespace
