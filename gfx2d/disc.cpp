@@ -6,6 +6,19 @@
 
 #include "gfx2d/pixel_ops.h"
 
+// floor and ceil of a float of magnitude below 2^31, as integers: the truncation, moved by one
+// where it went the wrong way, without a branch. The far edges add 1 in integers, not in floats;
+// the two differ only past 2^24, where no edge reaches a buffer.
+static int32_t floorToInt(float v) {
+  const int32_t t = int32_t(v);
+  return t - int32_t(float(t) > v);
+}
+
+static int32_t ceilToInt(float v) {
+  const int32_t t = int32_t(v);
+  return t + int32_t(float(t) < v);
+}
+
 bool planDisc(int32_t width, int32_t height, float cx, float cy, float radius, uint32_t colour,
               DiscRaster* disc) {
   // Written so that NaN fails too. Within these the box's corners, the last step past them
@@ -14,10 +27,10 @@ bool planDisc(int32_t width, int32_t height, float cx, float cy, float radius, u
         std::fabs(cy) < kMaxDiscCentre)) {
     return false;
   }
-  int32_t x0 = int32_t(std::floor(cx - radius));
-  int32_t x1 = int32_t(std::ceil(cx + radius) + 1);
-  int32_t y0 = int32_t(std::floor(cy - radius));
-  int32_t y1 = int32_t(std::ceil(cy + radius) + 1);
+  int32_t x0 = floorToInt(cx - radius);
+  int32_t x1 = ceilToInt(cx + radius) + 1;
+  int32_t y0 = floorToInt(cy - radius);
+  int32_t y1 = ceilToInt(cy + radius) + 1;
   if (x1 < 0 || y1 < 0 || x0 >= width || y0 >= height) return false;
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);

@@ -119,3 +119,32 @@ TEST(DrawDisc, NonFiniteOrOversizedInputDrawsNothing) {
   EXPECT_EQ(whole[505 * kSide + 10], 0x00C80000u);
   EXPECT_EQ(whole[kSide * kSide - 1], 0x00000028u);
 }
+
+// The box runs from floor(c - r) to ceil(c + r) + 1, cut to the buffer: exact integers, values
+// just off them and negative extents, where truncation and floor part.
+TEST(PlanDisc, BoxIsTheFloorAndCeilingOfTheExtentCutToTheBuffer) {
+  struct Case {
+    float cx, cy, r;
+    bool drawn;
+    int32_t x0, x1, y0, y1;
+  };
+  const Case cases[] = {
+      {10.0f, 20.0f, 3.0f, true, 7, 14, 17, 24},
+      {10.5f, 20.25f, 2.0f, true, 8, 14, 18, 24},
+      {10.0001f, 9.9999f, 3.0f, true, 7, 15, 6, 14},
+      {-2.5f, -0.75f, 3.0f, true, 0, 2, 0, 4},     // floor(-5.5) = -6 and floor(-3.75) = -4, cut
+      {-3.5f, 50.0f, 2.0f, true, 0, 0, 48, 53},    // ceil(-1.5) + 1 = 0: an empty box
+      {-4.0f, 50.0f, 2.0f, false, 0, 0, 0, 0},     // ceil(-2) + 1 = -1: nothing
+      {98.5f, 102.0f, 3.0f, true, 95, 100, 99, 100},
+      {50.0f, 101.0f, 0.5f, false, 0, 0, 0, 0},    // floor(100.5) = 100: below the buffer
+  };
+  for (const Case& c : cases) {
+    DiscRaster disc;
+    ASSERT_EQ(planDisc(100, 100, c.cx, c.cy, c.r, 0, &disc), c.drawn) << c.cx << "," << c.cy;
+    if (!c.drawn) continue;
+    EXPECT_EQ(disc.x0, c.x0) << c.cx << "," << c.cy;
+    EXPECT_EQ(disc.x1, c.x1) << c.cx << "," << c.cy;
+    EXPECT_EQ(disc.y0, c.y0) << c.cx << "," << c.cy;
+    EXPECT_EQ(disc.y1, c.y1) << c.cx << "," << c.cy;
+  }
+}
