@@ -26,13 +26,21 @@ void walkPairs(uint32_t* pixels, int32_t stride, const LineWalk walk) {
     uint32_t* p = pixels + int64_t(row) * stride + column;
     uint32_t* q = p + partner;
     __m128i f = _mm_set1_epi16(int16_t(minor & 0x7FFF));
-    __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(*p)), _mm_cvtsi32_si128(int32_t(*q)));
+    // A mostly vertical line's partner is the next pixel: the pair is one 8-byte word.
+    const __m128i pair =
+        kHorizontal
+            ? _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(*p)), _mm_cvtsi32_si128(int32_t(*q)))
+            : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     __m128i words = _mm_slli_epi16(_mm_unpacklo_epi8(pair, zero), 1);
     __m128i kept = _mm_mulhi_epi16(words, _mm_xor_si128(f, flipPartner));
     __m128i added = _mm_mulhi_epi16(colour2, _mm_xor_si128(f, flipPixel));
     __m128i out = _mm_and_si128(_mm_packus_epi16(_mm_add_epi16(kept, added), zero), colourBytes);
-    *p = uint32_t(_mm_cvtsi128_si32(out));
-    *q = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    if (kHorizontal) {
+      *p = uint32_t(_mm_cvtsi128_si32(out));
+      *q = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
+    }
     major += walk.majorStep;
     minor += walk.minorStep;
   }
