@@ -123,7 +123,7 @@ void projectRingSse2(const Camera& camera, const Vec3& centre, const Vec3& a, co
 }  // namespace
 
 void projectTunnelRing(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
-                       TunnelPoint* out, bool plain) {
+                       TunnelPoint* out, [[maybe_unused]] bool plain) {
 #if defined(__SSE2__)
   if (!plain && kernelLevel() >= KernelLevel::Sse2) {
     projectRingSse2(camera, centre, a, b, out);
