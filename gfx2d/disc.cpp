@@ -79,9 +79,13 @@ void discFillScalar(uint32_t* pixels, int32_t pitch, const DiscRaster& disc) {
   }
 }
 
+void drawDisc(const PixelKernels& kernels, uint32_t* pixels, int32_t pitch, int32_t width,
+              int32_t height, float cx, float cy, float radius, uint32_t colour) {
+  DiscRaster disc;
+  if (planDisc(width, height, cx, cy, radius, colour, &disc)) kernels.discFill(pixels, pitch, disc);
+}
+
 void drawDisc(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, float cx, float cy,
               float radius, uint32_t colour) {
-  DiscRaster disc;
-  if (planDisc(width, height, cx, cy, radius, colour, &disc))
-    pixelKernels().discFill(pixels, pitch, disc);
+  drawDisc(pixelKernels(), pixels, pitch, width, height, cx, cy, radius, colour);
 }

@@ -14,6 +14,9 @@ constexpr float kMaxDiscRadius = 500.0f;
 constexpr float kMaxDiscCentre = 16777216.0f;  // 2^24: no supported disc reaches a buffer from there
 void drawDisc(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height, float cx, float cy,
               float radius, uint32_t colour);
+// The same with the given kernel table, for callers that draw many discs.
+void drawDisc(const PixelKernels& kernels, uint32_t* pixels, int32_t pitch, int32_t width,
+              int32_t height, float cx, float cy, float radius, uint32_t colour);
 
 // Works out the clipped box and the fixed-point distances drawDisc fills. False when nothing is
 // drawn.

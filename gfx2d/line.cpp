@@ -71,8 +71,13 @@ void lineWalkScalar(uint32_t* pixels, int32_t pitch, const LineWalk& walk) {
   }
 }
 
-void drawLine(Image* image, float x0, float y0, float x1, float y1, uint32_t colour) {
+void drawLine(const PixelKernels& kernels, Image* image, float x0, float y0, float x1, float y1,
+              uint32_t colour) {
   LineWalk walk;
   if (planLine(image->clip, x0, y0, x1, y1, colour, &walk))
-    pixelKernels().lineWalk(image->pixels, image->pitch, walk);
+    kernels.lineWalk(image->pixels, image->pitch, walk);
+}
+
+void drawLine(Image* image, float x0, float y0, float x1, float y1, uint32_t colour) {
+  drawLine(pixelKernels(), image, x0, y0, x1, y1, colour);
 }

@@ -150,13 +150,14 @@ Vec3 helixPoint(float s) {
 }
 
 void drawTunnelRing(Image* picture, const TunnelPoint* points, uint32_t colour) {
+  const PixelKernels& kernels = pixelKernels();
   for (int j = 0; j < kTunnelRingPoints; ++j) {
     const TunnelPoint& p = points[j];
     if (!(p.w < 1.0f)) continue;
-    drawDisc(picture->pixels, picture->pitch, picture->width, picture->height, p.x, p.y,
+    drawDisc(kernels, picture->pixels, picture->pitch, picture->width, picture->height, p.x, p.y,
              kDotRadius * p.w, colour);
     const TunnelPoint& previous = points[j == 0 ? kTunnelRingPoints - 1 : j - 1];
-    if (previous.w < 1.0f) drawLine(picture, p.x, p.y, previous.x, previous.y, colour);
+    if (previous.w < 1.0f) drawLine(kernels, picture, p.x, p.y, previous.x, previous.y, colour);
   }
 }
 
