@@ -150,12 +150,22 @@ Vec3 helixPoint(float s) {
 }
 
 void drawTunnelRing(Image* picture, const TunnelPoint* points, uint32_t colour) {
+  // Every dot is planned first (a hidden point's is refused: its radius is far too large), then
+  // dots and lines are drawn in turn, each line after its dot.
+  float x[kTunnelRingPoints], y[kTunnelRingPoints], radius[kTunnelRingPoints];
+  for (int j = 0; j < kTunnelRingPoints; ++j) {
+    x[j] = points[j].x;
+    y[j] = points[j].y;
+    radius[j] = kDotRadius * points[j].w;
+  }
+  DiscRaster discs[kTunnelRingPoints];
+  bool drawn[kTunnelRingPoints];
+  planDiscs(picture->width, picture->height, x, y, radius, kTunnelRingPoints, colour, discs, drawn);
   const PixelKernels& kernels = pixelKernels();
   for (int j = 0; j < kTunnelRingPoints; ++j) {
     const TunnelPoint& p = points[j];
     if (!(p.w < 1.0f)) continue;
-    drawDisc(kernels, picture->pixels, picture->pitch, picture->width, picture->height, p.x, p.y,
-             kDotRadius * p.w, colour);
+    if (drawn[j]) kernels.discFill(picture->pixels, picture->pitch, discs[j]);
     const TunnelPoint& previous = points[j == 0 ? kTunnelRingPoints - 1 : j - 1];
     if (previous.w < 1.0f) drawLine(kernels, picture, p.x, p.y, previous.x, previous.y, colour);
   }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -147,4 +149,46 @@ TEST(PlanDisc, BoxIsTheFloorAndCeilingOfTheExtentCutToTheBuffer) {
     EXPECT_EQ(disc.y0, c.y0) << c.cx << "," << c.cy;
     EXPECT_EQ(disc.y1, c.y1) << c.cx << "," << c.cy;
   }
+}
+
+// Planned four at a time in lanes against the plain form, bit for bit: random discs on and off a
+// small and a picture-sized buffer, whole and half centres, radii from 0 (and below) to past the
+// limit, and the values that must be refused.
+TEST(PlanDiscs, LanesGiveThePlainFormsPlans) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float special[] = {nan, inf, -inf, 500.0f, 500.5f, -501.0f, 0.0f, -0.0f, 1.0f, 16777215.0f};
+  uint32_t state = 2024;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() >> 8) / 16777216.0f; };
+  constexpr int kCount = 4003;  // not a whole number of lane groups
+  static float cx[kCount], cy[kCount], radius[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    radius[i] = next() % 3 == 0 ? uniform(0.0f, 4.0f) : uniform(-2.0f, 520.0f);
+    cx[i] = uniform(-radius[i] - 50, 700.0f + radius[i]);
+    cy[i] = uniform(-radius[i] - 50, 370.0f + radius[i]);
+    if (next() % 5 == 0) cx[i] = float(int(cx[i]));
+    if (next() % 5 == 0) cy[i] = float(int(cy[i])) + 0.5f;
+    if (next() % 16 == 0) (next() % 3 == 0 ? cx : next() % 2 ? cy : radius)[i] = special[next() % 10];
+  }
+  int drawnCount = 0;
+  for (const auto& size : {std::pair<int32_t, int32_t>{640, 320}, {21, 13}}) {
+    static DiscRaster plain[kCount], lanes[kCount];
+    static bool plainDrawn[kCount], lanesDrawn[kCount];
+    planDiscs(size.first, size.second, cx, cy, radius, kCount, 0x00C0FFEE, plain, plainDrawn, true);
+    planDiscs(size.first, size.second, cx, cy, radius, kCount, 0x00C0FFEE, lanes, lanesDrawn);
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_EQ(lanesDrawn[i], plainDrawn[i]) << i << ": " << cx[i] << "," << cy[i] << " r " << radius[i];
+      if (!plainDrawn[i]) continue;
+      ++drawnCount;
+      ASSERT_EQ(std::memcmp(&lanes[i], &plain[i], sizeof(DiscRaster)), 0)
+          << i << ": " << cx[i] << "," << cy[i] << " r " << radius[i];
+    }
+  }
+  EXPECT_GT(drawnCount, 2000);
 }
