@@ -80,8 +80,8 @@ __m128i selectLanes(__m128i mask, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// planDisc for the four discs at the pointers, in the plain form's order of operations; lanes it refuses get
-// drawn = false and a plan of no meaning.
+// planDisc for the four discs at the pointers, in the plain form's order of operations; lanes it
+// refuses get drawn = false and a plan of no meaning.
 void planFourDiscs(int32_t width, int32_t height, const float* cx, const float* cy,
                    const float* radius, uint32_t colour, DiscRaster* out, bool* drawn) {
   const __m128 x = _mm_loadu_ps(cx), y = _mm_loadu_ps(cy), r = _mm_loadu_ps(radius);
