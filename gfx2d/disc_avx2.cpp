@@ -19,15 +19,16 @@ struct DiscLanes {
 // 16 bits, and their product's high half is (p - c) k / 256 rounded down.
 inline __m256i rimGroup(__m256i p, __m256i ev, const DiscLanes& d) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(ev, d.inner), d.fade), 16);
+  const __m256i k =
+      _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(ev, d.inner), d.fade), 16);
   // k is at most 256 in the rim; other lanes are replaced by the caller whatever they hold.
   const __m256i k2 = _mm256_add_epi32(k, k);
   const __m256i kWordsLo = _mm256_shuffle_epi8(
-      k2, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1, 4,
-                           5, 4, 5, 4, 5, 4, 5));
+      k2, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,  // pixels 0, 1 | 4, 5
+                           0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
   const __m256i kWordsHi = _mm256_shuffle_epi8(
-      k2, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8, 9,
-                           8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+      k2, _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,  // 2, 3 | 6, 7
+                           8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
   const __m256i lo = _mm256_add_epi16(
       d.colourWords,
       _mm256_mulhi_epi16(

@@ -197,9 +197,11 @@ const std::vector<DiscSpot>& tunnelDiscs() {
   static const std::vector<DiscSpot> discs = [] {
     std::vector<DiscSpot> out(2000);
     uint32_t seed = 777;
-    for (DiscSpot& d : out)
-      d = {unitRandom(seed) * (kWidth + 80.0f) - 40.0f,
-           unitRandom(seed) * (kHeight + 80.0f) - 40.0f, 400.0f / (5.0f + 695.0f * unitRandom(seed))};
+    for (DiscSpot& d : out) {
+      const float x = unitRandom(seed) * (kWidth + 80.0f) - 40.0f;
+      const float y = unitRandom(seed) * (kHeight + 80.0f) - 40.0f;
+      d = DiscSpot{x, y, 400.0f / (5.0f + 695.0f * unitRandom(seed))};
+    }
     return out;
   }();
   return discs;

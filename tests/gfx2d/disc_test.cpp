@@ -165,7 +165,9 @@ TEST(PlanDiscs, LanesGiveThePlainFormsPlans) {
     state ^= state << 5;
     return state;
   };
-  auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(next() >> 8) / 16777216.0f; };
+  auto uniform = [&](float lo, float hi) {
+    return lo + (hi - lo) * float(next() >> 8) / 16777216.0f;
+  };
   constexpr int kCount = 4003;  // not a whole number of lane groups
   static float cx[kCount], cy[kCount], radius[kCount];
   for (int i = 0; i < kCount; ++i) {
@@ -174,7 +176,10 @@ TEST(PlanDiscs, LanesGiveThePlainFormsPlans) {
     cy[i] = uniform(-radius[i] - 50, 370.0f + radius[i]);
     if (next() % 5 == 0) cx[i] = float(int(cx[i]));
     if (next() % 5 == 0) cy[i] = float(int(cy[i])) + 0.5f;
-    if (next() % 16 == 0) (next() % 3 == 0 ? cx : next() % 2 ? cy : radius)[i] = special[next() % 10];
+    if (next() % 16 == 0) {
+      float* which = next() % 3 == 0 ? cx : next() % 2 ? cy : radius;
+      which[i] = special[next() % 10];
+    }
   }
   int drawnCount = 0;
   for (const auto& size : {std::pair<int32_t, int32_t>{640, 320}, {21, 13}}) {
@@ -183,7 +188,8 @@ TEST(PlanDiscs, LanesGiveThePlainFormsPlans) {
     planDiscs(size.first, size.second, cx, cy, radius, kCount, 0x00C0FFEE, plain, plainDrawn, true);
     planDiscs(size.first, size.second, cx, cy, radius, kCount, 0x00C0FFEE, lanes, lanesDrawn);
     for (int i = 0; i < kCount; ++i) {
-      ASSERT_EQ(lanesDrawn[i], plainDrawn[i]) << i << ": " << cx[i] << "," << cy[i] << " r " << radius[i];
+      ASSERT_EQ(lanesDrawn[i], plainDrawn[i])
+          << i << ": " << cx[i] << "," << cy[i] << " r " << radius[i];
       if (!plainDrawn[i]) continue;
       ++drawnCount;
       ASSERT_EQ(std::memcmp(&lanes[i], &plain[i], sizeof(DiscRaster)), 0)
