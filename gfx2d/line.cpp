@@ -40,24 +40,19 @@ bool planLine(const ClipRect& clip, float x0, float y0, float x1, float y1, uint
 
   dx = x1 - x0;
   dy = y1 - y0;
+  // Both directions in one set of selects: a line's direction is no guide to the next one's. The
+  // far end's column is not drawn; both end rows are, so a mostly vertical line of zero length is
+  // one pair (and has no slope at all).
+  const bool horizontal = std::fabs(dx) > std::fabs(dy);
+  const float along = horizontal ? std::fabs(dx) : std::fabs(dy);
+  const float across = horizontal ? dy : dx;
   walk->colour = colour;
-  if (std::fabs(dx) > std::fabs(dy)) {
-    // The far end's column is not drawn.
-    walk->horizontal = 1;
-    walk->count = int32_t(std::fabs(dx) + 0.5);
-    walk->major = int32_t(x0);
-    walk->majorStep = dx < 0 ? -1 : 1;
-    walk->minor = int32_t(y0 * 32768);
-    walk->minorStep = int32_t(dy * 32768 / std::fabs(dx));
-  } else {
-    // Both end rows are drawn, so a line of zero length is one pair (and has no slope at all).
-    walk->horizontal = 0;
-    walk->count = int32_t(std::fabs(dy) + 0.5) + 1;
-    walk->major = int32_t(y0);
-    walk->majorStep = 1;
-    walk->minor = int32_t(x0 * 32768);
-    walk->minorStep = dy != 0 ? int32_t(dx * 32768 / std::fabs(dy)) : 0;
-  }
+  walk->horizontal = horizontal;
+  walk->count = int32_t(along + 0.5) + (horizontal ? 0 : 1);
+  walk->major = int32_t(horizontal ? x0 : y0);
+  walk->majorStep = horizontal && dx < 0 ? -1 : 1;
+  walk->minor = int32_t((horizontal ? y0 : x0) * 32768);
+  walk->minorStep = along != 0 ? int32_t(across * 32768 / along) : 0;
   return true;
 }
 
@@ -76,8 +71,13 @@ void lineWalkScalar(uint32_t* pixels, int32_t pitch, const LineWalk& walk) {
   }
 }
 
-void drawLine(Image* image, float x0, float y0, float x1, float y1, uint32_t colour) {
+void drawLine(const PixelKernels& kernels, Image* image, float x0, float y0, float x1, float y1,
+              uint32_t colour) {
   LineWalk walk;
   if (planLine(image->clip, x0, y0, x1, y1, colour, &walk))
-    pixelKernels().lineWalk(image->pixels, image->pitch, walk);
+    kernels.lineWalk(image->pixels, image->pitch, walk);
+}
+
+void drawLine(Image* image, float x0, float y0, float x1, float y1, uint32_t colour) {
+  drawLine(pixelKernels(), image, x0, y0, x1, y1, colour);
 }

@@ -12,6 +12,9 @@
 // lands in the next row or in the allocation's slack. A line with an end point that is not a finite
 // number, or one too far out to be cut to the clip rectangle in floats, draws nothing.
 void drawLine(Image* image, float x0, float y0, float x1, float y1, uint32_t colour);
+// The same with the given kernel table, for callers that draw many lines.
+void drawLine(const PixelKernels& kernels, Image* image, float x0, float y0, float x1, float y1,
+              uint32_t colour);
 
 // Clips the line to clip and works out the pairs drawLine blends. False when nothing is drawn.
 bool planLine(const ClipRect& clip, float x0, float y0, float x1, float y1, uint32_t colour,

@@ -3,6 +3,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "shared/globals.h"
 #include "assets/embedded.h"
 #include "assets/texts.h"
@@ -14,6 +18,7 @@
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
 #include "base/fatal.h"
+#include "base/kernel_level.h"
 #include "base/portable_math.h"
 
 namespace {
@@ -28,13 +33,15 @@ constexpr float kTunnelFov = 2.1991148f;                 // 0.7 pi
 constexpr float kHiddenW = 666.0f;
 
 // Every ring's points sit at the same angles, stepped in float from 0: their cosines and sines,
-// times the radius, are the same for every ring in every frame.
+// times the radius, are the same for every ring in every frame. The lanes' form takes the points
+// four at a time; the entries past the ring's points are 0.
+constexpr int kRingLanes = (kTunnelRingPoints + 3) / 4 * 4;
 struct RingTurns {
-  double cosine[kTunnelRingPoints], sine[kTunnelRingPoints];
+  double cosine[kRingLanes], sine[kRingLanes];
 };
 
 RingTurns makeRingTurns() {
-  RingTurns turns;
+  RingTurns turns{};
   float angle = 0.0f;
   for (int j = 0; j < kTunnelRingPoints; ++j) {
     turns.cosine[j] = kRingRadius * portableCos(double(angle));
@@ -55,7 +62,76 @@ bool expandLogo() {
   return true;
 }
 
+// A ring point seen by the camera, or the hidden marker when it is not in front of it.
+TunnelPoint projectRingPoint(const Camera& camera, const Vec3& centre, const Vec3& a,
+                             const Vec3& b, int j) {
+  const double ca = ringTurns.cosine[j];
+  const double sa = ringTurns.sine[j];
+  Vec3 point{float(centre.x + ca * a.x + sa * b.x), float(centre.y + ca * a.y + sa * b.y),
+             float(centre.z + ca * a.z + sa * b.z)};
+  Vec3 q = transformPoint(camera.viewMatrix, point);
+  if (!(q.z > 1.0f)) return TunnelPoint{0.0f, 0.0f, kHiddenW};
+  return TunnelPoint{camera.centreX + camera.scaleX * q.x / q.z,
+                     camera.centreY - camera.scaleY * q.y / q.z, 1.0f / q.z};
+}
+
+#if defined(__SSE2__)
+// Points j .. j + 3 of one coordinate: float(centre + ca a + sa b), summed in doubles, two lanes
+// at a time, in the plain form's order.
+__m128 ringCoordinates(float centre, float a, float b, int j) {
+  const __m128d c = _mm_set1_pd(centre), av = _mm_set1_pd(a), bv = _mm_set1_pd(b);
+  auto pair = [&](int i) {
+    return _mm_cvtpd_ps(
+        _mm_add_pd(_mm_add_pd(c, _mm_mul_pd(_mm_loadu_pd(ringTurns.cosine + i), av)),
+                   _mm_mul_pd(_mm_loadu_pd(ringTurns.sine + i), bv)));
+  };
+  return _mm_movelh_ps(pair(j), pair(j + 2));
+}
+
+// The plain form four points at a time: the same products, sums and quotients in float lanes.
+// Hidden lanes are divided too, and their results dropped.
+void projectRingSse2(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
+                     TunnelPoint* out) {
+  const float* m = camera.viewMatrix.m;
+  auto dot = [&](__m128 x, __m128 y, __m128 z, int r) {
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), x),
+                                            _mm_mul_ps(_mm_set1_ps(m[r + 3]), y)),
+                                 _mm_mul_ps(_mm_set1_ps(m[r + 6]), z)),
+                      _mm_set1_ps(m[r + 9]));
+  };
+  alignas(16) float xs[kRingLanes], ys[kRingLanes], ws[kRingLanes];
+  for (int j = 0; j < kRingLanes; j += 4) {
+    const __m128 px = ringCoordinates(centre.x, a.x, b.x, j);
+    const __m128 py = ringCoordinates(centre.y, a.y, b.y, j);
+    const __m128 pz = ringCoordinates(centre.z, a.z, b.z, j);
+    const __m128 qx = dot(px, py, pz, 0), qy = dot(px, py, pz, 1), qz = dot(px, py, pz, 2);
+    const __m128 front = _mm_cmpgt_ps(qz, _mm_set1_ps(1.0f));
+    const __m128 x = _mm_add_ps(_mm_set1_ps(camera.centreX),
+                                _mm_div_ps(_mm_mul_ps(_mm_set1_ps(camera.scaleX), qx), qz));
+    const __m128 y = _mm_sub_ps(_mm_set1_ps(camera.centreY),
+                                _mm_div_ps(_mm_mul_ps(_mm_set1_ps(camera.scaleY), qy), qz));
+    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), qz);
+    _mm_store_ps(xs + j, _mm_and_ps(front, x));
+    _mm_store_ps(ys + j, _mm_and_ps(front, y));
+    _mm_store_ps(ws + j, _mm_or_ps(_mm_and_ps(front, w),
+                                   _mm_andnot_ps(front, _mm_set1_ps(kHiddenW))));
+  }
+  for (int j = 0; j < kTunnelRingPoints; ++j) out[j] = TunnelPoint{xs[j], ys[j], ws[j]};
+}
+#endif
+
 }  // namespace
+
+void projectTunnelRing(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
+                       TunnelPoint* out, [[maybe_unused]] bool plain) {
+#if defined(__SSE2__)
+  if (!plain && kernelLevel() >= KernelLevel::Sse2) {
+    projectRingSse2(camera, centre, a, b, out);
+    return;
+  }
+#endif
+  for (int j = 0; j < kTunnelRingPoints; ++j) out[j] = projectRingPoint(camera, centre, a, b, j);
+}
 
 Image logoImage;
 TunnelPoint tunnelPoints[kTunnelRingPoints];
@@ -74,13 +150,24 @@ Vec3 helixPoint(float s) {
 }
 
 void drawTunnelRing(Image* picture, const TunnelPoint* points, uint32_t colour) {
+  // Every dot is planned first (a hidden point's is refused: its radius is far too large), then
+  // dots and lines are drawn in turn, each line after its dot.
+  float x[kTunnelRingPoints], y[kTunnelRingPoints], radius[kTunnelRingPoints];
+  for (int j = 0; j < kTunnelRingPoints; ++j) {
+    x[j] = points[j].x;
+    y[j] = points[j].y;
+    radius[j] = kDotRadius * points[j].w;
+  }
+  DiscRaster discs[kTunnelRingPoints];
+  bool drawn[kTunnelRingPoints];
+  planDiscs(picture->width, picture->height, x, y, radius, kTunnelRingPoints, colour, discs, drawn);
+  const PixelKernels& kernels = pixelKernels();
   for (int j = 0; j < kTunnelRingPoints; ++j) {
     const TunnelPoint& p = points[j];
     if (!(p.w < 1.0f)) continue;
-    drawDisc(picture->pixels, picture->pitch, picture->width, picture->height, p.x, p.y,
-             kDotRadius * p.w, colour);
+    if (drawn[j]) kernels.discFill(picture->pixels, picture->pitch, discs[j]);
     const TunnelPoint& previous = points[j == 0 ? kTunnelRingPoints - 1 : j - 1];
-    if (previous.w < 1.0f) drawLine(picture, p.x, p.y, previous.x, previous.y, colour);
+    if (previous.w < 1.0f) drawLine(kernels, picture, p.x, p.y, previous.x, previous.y, colour);
   }
 }
 
@@ -113,21 +200,7 @@ void drawHelixTunnel(Image* picture, float t, float brightness) {
     Vec3 a{d.z, 0.0f, -d.x};
     Vec3 b = vec3Cross(d, a);
 
-    for (int j = 0; j < kTunnelRingPoints; ++j) {
-      const double ca = ringTurns.cosine[j];
-      const double sa = ringTurns.sine[j];
-      Vec3 point{float(p0.x + ca * a.x + sa * b.x), float(p0.y + ca * a.y + sa * b.y),
-                 float(p0.z + ca * a.z + sa * b.z)};
-      Vec3 q = transformPoint(camera.viewMatrix, point);
-      TunnelPoint& out = tunnelPoints[j];
-      if (q.z > 1.0f) {
-        out.x = camera.centreX + camera.scaleX * q.x / q.z;
-        out.y = camera.centreY - camera.scaleY * q.y / q.z;
-        out.w = 1.0f / q.z;
-      } else {
-        out = TunnelPoint{0.0f, 0.0f, kHiddenW};
-      }
-    }
+    projectTunnelRing(camera, p0, a, b, tunnelPoints);
     drawTunnelRing(picture, tunnelPoints, colour);
   }
 }

@@ -7,6 +7,8 @@
 #include "engine3d/math3d.h"
 #include "gfx2d/image.h"
 
+struct Camera;
+
 // The 496 x 143 logo, white on black, expanded from its 1-bit asset before the driver starts.
 // Also drawn by the finale; read-only after static initialisation.
 extern Image logoImage;
@@ -46,6 +48,12 @@ Vec3 helixPoint(float s);
 
 // The tunnel at path time t (seconds) and brightness 0..1: 71 rings of 30 points, farthest first.
 void drawHelixTunnel(Image* picture, float t, float brightness);
+
+// The ring about centre spanned by a and b (its points at fixed angles) as the camera sees it,
+// into out[0 .. kTunnelRingPoints - 1]. SSE2 lanes give the plain form's bits; plain or the scalar
+// kernel level (base/kernel_level.h) asks for the plain form.
+void projectTunnelRing(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
+                       TunnelPoint* out, bool plain = false);
 
 // One ring from tunnelPoints as projected: a soft dot per visible point, then a line to the
 // previous point (the last for the first) when that is visible too, so hidden points open the ring.

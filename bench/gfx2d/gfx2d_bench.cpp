@@ -27,6 +27,9 @@ uint32_t nextRandom(uint32_t& state) {
   return state;
 }
 
+// Uniform in [0, 1) in steps of 1e-5.
+float unitRandom(uint32_t& state) { return float(nextRandom(state) % 100000) / 100000.0f; }
+
 // A picture with random colour bytes and a fourth byte of 0, as the demo's images have.
 void fillRandom(Image* image, uint32_t seed) {
   for (int64_t i = 0; i < int64_t(image->width) * image->height; ++i)
@@ -184,6 +187,40 @@ void discBench(benchmark::State& state, const PixelKernels* k, float radius) {
   state.SetItemsProcessed(state.iterations() * int64_t(disc.x1 - disc.x0) * (disc.y1 - disc.y0));
 }
 
+// 2,000 discs the size of the opening's tunnel dots: radius 400 / z with z from 5 to 700, so most
+// are a few pixels across; centres spread over the picture and 40 pixels around it.
+struct DiscSpot {
+  float x, y, radius;
+};
+
+const std::vector<DiscSpot>& tunnelDiscs() {
+  static const std::vector<DiscSpot> discs = [] {
+    std::vector<DiscSpot> out(2000);
+    uint32_t seed = 777;
+    for (DiscSpot& d : out) {
+      const float x = unitRandom(seed) * (kWidth + 80.0f) - 40.0f;
+      const float y = unitRandom(seed) * (kHeight + 80.0f) - 40.0f;
+      d = DiscSpot{x, y, 400.0f / (5.0f + 695.0f * unitRandom(seed))};
+    }
+    return out;
+  }();
+  return discs;
+}
+
+// The tunnel's dots as drawDisc draws them, planning included: per-disc cost over pixel cost.
+void tunnelDiscsBench(benchmark::State& state, const PixelKernels* k) {
+  Image& dst = pictures().dst;
+  for (auto _ : state) {
+    for (const DiscSpot& d : tunnelDiscs()) {
+      DiscRaster disc;
+      if (planDisc(kWidth, kHeight, d.x, d.y, d.radius, 0x00C0C0C0, &disc))
+        k->discFill(dst.pixels, dst.pitch, disc);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(tunnelDiscs().size()));
+}
+
 struct Segment {
   float x0, y0, x1, y1;
 };
@@ -206,12 +243,30 @@ const std::vector<Segment>& randomLines() {
   return lines;
 }
 
-// 1000 random lines, partly off the picture, clipped and walked as drawLine does.
-void linesBench(benchmark::State& state, const PixelKernels* k) {
+// 2,000 lines of 0 to 24 pixels in any direction, like the tunnel's ring segments; some cross the
+// picture's edge.
+const std::vector<Segment>& shortLines() {
+  static const std::vector<Segment> lines = [] {
+    std::vector<Segment> out(2000);
+    uint32_t seed = 4242;
+    for (Segment& s : out) {
+      s.x0 = unitRandom(seed) * (kWidth + 20.0f) - 10.0f;
+      s.y0 = unitRandom(seed) * (kHeight + 20.0f) - 10.0f;
+      s.x1 = s.x0 + (unitRandom(seed) - 0.5f) * 48.0f;
+      s.y1 = s.y0 + (unitRandom(seed) - 0.5f) * 48.0f;
+    }
+    return out;
+  }();
+  return lines;
+}
+
+// A list of lines, partly off the picture, clipped and walked as drawLine does.
+void linesBench(benchmark::State& state, const PixelKernels* k,
+                const std::vector<Segment>& (*lines)()) {
   Image& dst = pictures().dst;
   int64_t pairs = 0;
   for (auto _ : state) {
-    for (const Segment& s : randomLines()) {
+    for (const Segment& s : lines()) {
       LineWalk walk;
       if (!planLine(dst.clip, s.x0, s.y0, s.x1, s.y1, 0x00FFC080, &walk)) continue;
       k->lineWalk(dst.pixels, dst.pitch, walk);
@@ -242,7 +297,9 @@ int registerAll() {
     for (float r : {10.0f, 50.0f, 300.0f})
       benchmark::RegisterBenchmark(("disc" + std::to_string(int(r)) + "/" + n).c_str(), discBench,
                                    k, r);
-    benchmark::RegisterBenchmark(("lines1000/" + n).c_str(), linesBench, k);
+    benchmark::RegisterBenchmark(("tunnelDiscs2000/" + n).c_str(), tunnelDiscsBench, k);
+    benchmark::RegisterBenchmark(("lines1000/" + n).c_str(), linesBench, k, randomLines);
+    benchmark::RegisterBenchmark(("shortLines2000/" + n).c_str(), linesBench, k, shortLines);
   }
   return 0;
 }

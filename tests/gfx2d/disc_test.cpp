@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,4 +120,81 @@ TEST(DrawDisc, NonFiniteOrOversizedInputDrawsNothing) {
   EXPECT_EQ(whole[5 * kSide + 5], 0x00000028u);
   EXPECT_EQ(whole[505 * kSide + 10], 0x00C80000u);
   EXPECT_EQ(whole[kSide * kSide - 1], 0x00000028u);
+}
+
+// The box runs from floor(c - r) to ceil(c + r) + 1, cut to the buffer: exact integers, values
+// just off them and negative extents, where truncation and floor part.
+TEST(PlanDisc, BoxIsTheFloorAndCeilingOfTheExtentCutToTheBuffer) {
+  struct Case {
+    float cx, cy, r;
+    bool drawn;
+    int32_t x0, x1, y0, y1;
+  };
+  const Case cases[] = {
+      {10.0f, 20.0f, 3.0f, true, 7, 14, 17, 24},
+      {10.5f, 20.25f, 2.0f, true, 8, 14, 18, 24},
+      {10.0001f, 9.9999f, 3.0f, true, 7, 15, 6, 14},
+      {-2.5f, -0.75f, 3.0f, true, 0, 2, 0, 4},     // floor(-5.5) = -6 and floor(-3.75) = -4, cut
+      {-3.5f, 50.0f, 2.0f, true, 0, 0, 48, 53},    // ceil(-1.5) + 1 = 0: an empty box
+      {-4.0f, 50.0f, 2.0f, false, 0, 0, 0, 0},     // ceil(-2) + 1 = -1: nothing
+      {98.5f, 102.0f, 3.0f, true, 95, 100, 99, 100},
+      {50.0f, 101.0f, 0.5f, false, 0, 0, 0, 0},    // floor(100.5) = 100: below the buffer
+  };
+  for (const Case& c : cases) {
+    DiscRaster disc;
+    ASSERT_EQ(planDisc(100, 100, c.cx, c.cy, c.r, 0, &disc), c.drawn) << c.cx << "," << c.cy;
+    if (!c.drawn) continue;
+    EXPECT_EQ(disc.x0, c.x0) << c.cx << "," << c.cy;
+    EXPECT_EQ(disc.x1, c.x1) << c.cx << "," << c.cy;
+    EXPECT_EQ(disc.y0, c.y0) << c.cx << "," << c.cy;
+    EXPECT_EQ(disc.y1, c.y1) << c.cx << "," << c.cy;
+  }
+}
+
+// Planned four at a time in lanes against the plain form, bit for bit: random discs on and off a
+// small and a picture-sized buffer, whole and half centres, radii from 0 (and below) to past the
+// limit, and the values that must be refused.
+TEST(PlanDiscs, LanesGiveThePlainFormsPlans) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float special[] = {nan, inf, -inf, 500.0f, 500.5f, -501.0f, 0.0f, -0.0f, 1.0f, 16777215.0f};
+  uint32_t state = 2024;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  auto uniform = [&](float lo, float hi) {
+    return lo + (hi - lo) * float(next() >> 8) / 16777216.0f;
+  };
+  constexpr int kCount = 4003;  // not a whole number of lane groups
+  static float cx[kCount], cy[kCount], radius[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    radius[i] = next() % 3 == 0 ? uniform(0.0f, 4.0f) : uniform(-2.0f, 520.0f);
+    cx[i] = uniform(-radius[i] - 50, 700.0f + radius[i]);
+    cy[i] = uniform(-radius[i] - 50, 370.0f + radius[i]);
+    if (next() % 5 == 0) cx[i] = float(int(cx[i]));
+    if (next() % 5 == 0) cy[i] = float(int(cy[i])) + 0.5f;
+    if (next() % 16 == 0) {
+      float* which = next() % 3 == 0 ? cx : next() % 2 ? cy : radius;
+      which[i] = special[next() % 10];
+    }
+  }
+  int drawnCount = 0;
+  for (const auto& size : {std::pair<int32_t, int32_t>{640, 320}, {21, 13}}) {
+    static DiscRaster plain[kCount], lanes[kCount];
+    static bool plainDrawn[kCount], lanesDrawn[kCount];
+    planDiscs(size.first, size.second, cx, cy, radius, kCount, 0x00C0FFEE, plain, plainDrawn, true);
+    planDiscs(size.first, size.second, cx, cy, radius, kCount, 0x00C0FFEE, lanes, lanesDrawn);
+    for (int i = 0; i < kCount; ++i) {
+      ASSERT_EQ(lanesDrawn[i], plainDrawn[i])
+          << i << ": " << cx[i] << "," << cy[i] << " r " << radius[i];
+      if (!plainDrawn[i]) continue;
+      ++drawnCount;
+      ASSERT_EQ(std::memcmp(&lanes[i], &plain[i], sizeof(DiscRaster)), 0)
+          << i << ": " << cx[i] << "," << cy[i] << " r " << radius[i];
+    }
+  }
+  EXPECT_GT(drawnCount, 2000);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "engine3d/camera.h"
 #include "gfx2d/blit.h"
 #include "opening_world_setup.h"
 
@@ -168,4 +170,39 @@ TEST_F(OpeningScene, PointsNotInFrontOfTheCameraAreStoredHidden) {
   EXPECT_GT(hidden, 0);
   EXPECT_GT(visible, 0);
   EXPECT_GT(mixedRings, 0);
+}
+
+// The ring in SSE2 lanes against the plain form, bit for bit: rings of every size about random
+// centres, seen by cameras along the helix, so that some points fall behind the camera, some at
+// depth near 1 and some far out to the sides.
+TEST(TunnelRing, LanesGiveThePlainFormsBits) {
+  uint32_t state = 12345;
+  auto uniform = [&](float lo, float hi) {
+    state = state * 1664525u + 1013904223u;
+    return lo + (hi - lo) * float(state >> 8) / 16777216.0f;
+  };
+  int hidden = 0, shown = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    Camera camera;
+    const float u = uniform(0.0f, 400.0f);
+    camera.position.value = helixPoint(u);
+    camera.target.value = helixPoint(u + uniform(1.0f, 200.0f));
+    camera.fov.value = uniform(0.5f, 2.5f);
+    camera.updateView();
+    const Vec3 centre = helixPoint(u + uniform(-20.0f, 700.0f));
+    const float scale = trial % 8 == 0 ? 40.0f : 1.5f;
+    const Vec3 a{uniform(-scale, scale), uniform(-scale, scale), uniform(-scale, scale)};
+    const Vec3 b{uniform(-scale, scale), uniform(-scale, scale), uniform(-scale, scale)};
+    TunnelPoint plain[kTunnelRingPoints], lanes[kTunnelRingPoints];
+    projectTunnelRing(camera, centre, a, b, plain, true);
+    projectTunnelRing(camera, centre, a, b, lanes);
+    for (int j = 0; j < kTunnelRingPoints; ++j) {
+      ASSERT_EQ(std::memcmp(&plain[j], &lanes[j], sizeof(TunnelPoint)), 0)
+          << "trial " << trial << " point " << j << ": " << plain[j].x << "," << plain[j].y << ","
+          << plain[j].w << " against " << lanes[j].x << "," << lanes[j].y << "," << lanes[j].w;
+      (plain[j].w == 666.0f ? hidden : shown)++;
+    }
+  }
+  EXPECT_GT(hidden, 100);
+  EXPECT_GT(shown, 1000);
 }
