@@ -1,8 +1,8 @@
 // The rasterizer's row walk and span drawing in one AVX2 pass, for polygons near 0: each row's
 // start colour is formed in lanes and its pixels drawn at once, with no span list between.
 //
-// This file is compiled for AVX2 and is only reached after a processor check. The only inline code
-// it includes is spans_avx2.h's, shared with other AVX2 files alone.
+// This file is compiled for AVX2 and is only reached after a processor check. The only shared inline
+// code it includes is spans_avx2.h's, shared with other AVX2 files alone.
 #include "engine3d/raster_edge.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -27,8 +27,8 @@ void drawNearRows(const NearRows& w, EdgeWalker& left, EdgeWalker& right) {
   int32_t y = w.y;
   int32_t rowsLeft = w.rowsLeft;
   while (rowsLeft > 0) {
-    if (left.rows == 0) left.advanceTo(y, v, count);
-    if (right.rows == 0) right.advanceTo(y, v, count);
+    if (left.rows == 0) advanceEdge(left, y, v, count);
+    if (right.rows == 0) advanceEdge(right, y, v, count);
     int32_t run = left.rows < right.rows ? left.rows : right.rows;
     if (run > rowsLeft) run = rowsLeft;
     left.rows -= run;
