@@ -1,8 +1,8 @@
 // The rasterizer's row walk and span drawing in one AVX2 pass, for polygons near 0: each row's
 // start colour is formed in lanes and its pixels drawn at once, with no span list between.
 //
-// This file is compiled for AVX2 and is only reached after a processor check. The only shared inline
-// code it includes is spans_avx2.h's, shared with other AVX2 files alone.
+// This file is compiled for AVX2 and is only reached after a processor check. The only shared
+// inline code it includes is spans_avx2.h's, shared with other AVX2 files alone.
 #include "engine3d/raster_edge.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
