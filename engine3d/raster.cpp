@@ -22,29 +22,6 @@ TopBottom findTopBottom(const RasterVertex* vertices, int count) {
   return found;
 }
 
-// The vertex after i (0 <= i < count) walking in direction, round the list.
-static int nextVertex(int i, int direction, int count) {
-  i += direction;
-  if (i < 0) return i + count;
-  if (i >= count) return i - count;
-  return i;
-}
-
-void EdgeWalker::advanceTo(int32_t y, const RasterVertex* v, int count) {
-  int from = current;
-  int to = nextVertex(current, direction, count);
-  while (y >= v[to].y) {
-    from = to;
-    to = nextVertex(to, direction, count);
-  }
-  const RasterVertex& P = v[from];
-  const RasterVertex& Q = v[to];
-  slope = ((int64_t(Q.x) - P.x) * 65536) / (int64_t(Q.y) - P.y);
-  x = int64_t(P.x) + ((slope * (int64_t(y) - P.y)) >> 16) + 0x8000;
-  current = to;
-  rows = int32_t((int64_t(Q.y) - y + 0xFFFF) >> 16);
-}
-
 namespace {
 
 // What the row walk needs of the polygon besides its colours.
@@ -122,8 +99,8 @@ int32_t walkRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& colou
   SpanRow* next = spans;
   uint8_t* row = w.row;
   while (w.rowsLeft > 0) {
-    if (left.rows == 0) left.advanceTo(w.y, w.v, w.count);
-    if (right.rows == 0) right.advanceTo(w.y, w.v, w.count);
+    if (left.rows == 0) advanceEdge(left, w.y, w.v, w.count);
+    if (right.rows == 0) advanceEdge(right, w.y, w.v, w.count);
     // Rows up to the next vertex on either side walk both edges without looking at the list.
     int32_t run = left.rows < right.rows ? left.rows : right.rows;
     if (run > w.rowsLeft) run = w.rowsLeft;

@@ -1,8 +1,8 @@
 // The rasterizer's row walk and span drawing in one AVX2 pass, for polygons near 0: each row's
 // start colour is formed in lanes and its pixels drawn at once, with no span list between.
 //
-// This file is compiled for AVX2 and is only reached after a processor check. The only inline code
-// it includes is spans_avx2.h's, shared with other AVX2 files alone.
+// This file is compiled for AVX2 and is only reached after a processor check. The only shared
+// inline code it includes is spans_avx2.h's, shared with other AVX2 files alone.
 #include "engine3d/raster_edge.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -10,7 +10,8 @@
 
 namespace {
 
-template <bool kAdd>
+// kCount: the polygon's vertex count where known ahead (a triangle, most of them), else 0.
+template <bool kAdd, int kCount>
 void drawNearRows(const NearRows& w, EdgeWalker& left, EdgeWalker& right) {
   // Lane by lane: one wide load of the fields just stored one by one would wait for the stores.
   const __m128i dx = _mm_setr_epi32(w.dx[0], w.dx[1], w.dx[2], 0);
@@ -21,14 +22,14 @@ void drawNearRows(const NearRows& w, EdgeWalker& left, EdgeWalker& right) {
       _mm_setr_epi8(1, 2, 5, 6, 9, 10, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
   const Offsets8 o = offsets8(w.dx[0], w.dx[1], w.dx[2]);
   const RasterVertex* const v = w.v;
-  const int count = w.count;
+  const int count = kCount != 0 ? kCount : w.count;
   const int32_t pitch = w.pitch;
   uint8_t* row = w.row;
   int32_t y = w.y;
   int32_t rowsLeft = w.rowsLeft;
   while (rowsLeft > 0) {
-    if (left.rows == 0) left.advanceTo(y, v, count);
-    if (right.rows == 0) right.advanceTo(y, v, count);
+    if (left.rows == 0) advanceEdge(left, y, v, count);
+    if (right.rows == 0) advanceEdge(right, y, v, count);
     int32_t run = left.rows < right.rows ? left.rows : right.rows;
     if (run > rowsLeft) run = rowsLeft;
     left.rows -= run;
@@ -56,14 +57,22 @@ void drawNearRows(const NearRows& w, EdgeWalker& left, EdgeWalker& right) {
   }
 }
 
+template <bool kAdd>
+void drawNearPolygon(const NearRows& w, EdgeWalker& left, EdgeWalker& right) {
+  if (w.count == 3)
+    drawNearRows<kAdd, 3>(w, left, right);
+  else
+    drawNearRows<kAdd, 0>(w, left, right);
+}
+
 }  // namespace
 
 void drawNearRowsWriteAvx2(const NearRows& rows, EdgeWalker& left, EdgeWalker& right) {
-  drawNearRows<false>(rows, left, right);
+  drawNearPolygon<false>(rows, left, right);
 }
 
 void drawNearRowsAddAvx2(const NearRows& rows, EdgeWalker& left, EdgeWalker& right) {
-  drawNearRows<true>(rows, left, right);
+  drawNearPolygon<true>(rows, left, right);
 }
 
 #endif

@@ -1,8 +1,8 @@
 // The rasterizer's edge walker and what its AVX2 row walk is handed, shared by the plain and the
 // AVX2 rasterizer.
 //
-// Nothing here is inline: the AVX2 file is compiled for AVX2, and a copy of shared inline code made
-// there could be the one the linker keeps for all.
+// Nothing here is shared inline code: the AVX2 file is compiled for AVX2, and a copy of shared
+// inline code made there could be the one the linker keeps for all.
 #pragma once
 
 #include <cstdint>
@@ -18,11 +18,31 @@ struct EdgeWalker {
   int64_t x = 0;
   int64_t slope = 0;
   int32_t rows = 0;  // rows from the present one whose centres lie above vertex current
-
-  // Steps past every vertex the row centre y has reached and sets up the edge it is now on. Only
-  // called once the rows above vertex current are used up, so y is at or below it.
-  void advanceTo(int32_t y, const RasterVertex* v, int count);
 };
+
+// Steps the edge past every vertex the row centre y has reached and sets up the edge it is now on.
+// Only called once the rows above vertex current are used up, so y is at or below it. Static: each
+// file that calls it, the AVX2 one too, builds its own copy, so that the row walks have it inline
+// without sharing code built for AVX2.
+static inline void advanceEdge(EdgeWalker& e, int32_t y, const RasterVertex* v, int count) {
+  // The vertex after i walking in the edge's direction, round the list.
+  auto next = [&](int i) {
+    i += e.direction;
+    return i < 0 ? i + count : i >= count ? i - count : i;
+  };
+  int from = e.current;
+  int to = next(e.current);
+  while (y >= v[to].y) {
+    from = to;
+    to = next(to);
+  }
+  const RasterVertex& P = v[from];
+  const RasterVertex& Q = v[to];
+  e.slope = ((int64_t(Q.x) - P.x) * 65536) / (int64_t(Q.y) - P.y);
+  e.x = int64_t(P.x) + ((e.slope * (int64_t(y) - P.y)) >> 16) + 0x8000;
+  e.current = to;
+  e.rows = int32_t((int64_t(Q.y) - y + 0xFFFF) >> 16);
+}
 
 // A polygon whose every x is within 2^13 pixels of 0, from its first row on: its colours at
 // column 0 of that row (rounding bias included) and its colour steps, laid out blue, green, red, 0.
