@@ -191,6 +191,8 @@ void Tree::grow(int32_t index, int32_t remaining, bool plain) {
     growFromSse2(nodes, b, turns, index, remaining);
     return;
   }
+#else
+  (void)plain;  // only the plain walk is built without SSE2 (the WebAssembly build)
 #endif
   growFrom(nodes, b, turns, index, remaining);
 }
