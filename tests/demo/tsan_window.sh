@@ -10,15 +10,7 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${demo_pid:-}" ] && kill -9 "$demo_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb "$work"
+start_window_session
 export DISPLAY=$display
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 

@@ -1,5 +1,19 @@
-# Sourced by the window scripts: start_xvfb WORK starts a 640 x 480 x 24 Xvfb on a display it picks
-# itself, waits until it accepts connections, and sets xvfb_pid and display (":N").
+# Sourced by the window scripts. start_window_session makes a private folder (work) and starts
+# Xvfb; at exit the demo (demo_pid, once the script has started it), Xvfb and the folder go.
+start_window_session() {
+  work=$(mktemp -d)
+  trap end_window_session EXIT
+  start_xvfb "$work"
+}
+
+end_window_session() {
+  [ -n "${demo_pid:-}" ] && kill -9 "$demo_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+
+# start_xvfb WORK starts a 640 x 480 x 24 Xvfb on a display it picks itself, waits until it accepts
+# connections, and sets xvfb_pid and display (":N").
 start_xvfb() {
   local work=$1
   exec 3>"$work/display"

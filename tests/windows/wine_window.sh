@@ -18,17 +18,10 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_AUDIODRIVER
 start_timeout=60
 change_timeout=15
 
-work=$(mktemp -d)
-cleanup() {
-  [ -n "${demo_pid:-}" ] && kill -9 "$demo_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-start_xvfb "$work"
+start_window_session
 
 # The whole screen as raw RGB bytes, 640 x 480 x 3.
 shot() { DISPLAY=$display xwd -root -silent | convert xwd:- rgb:"$1"; }
