@@ -27,13 +27,15 @@ extern "C" {
 #include "capture/video_encoder.h"
 #include "capture/video_writer.h"
 #include "capture/yuv.h"
+#include "shared/globals.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr int kPictureTop = 80;
-constexpr int kPictureEnd = 400;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
+// The letterbox bars never change; only the picture's rows between them do.
+constexpr int kPictureTop = (kScreenHeight - kPictureHeight) / 2;
+constexpr int kPictureEnd = kPictureTop + kPictureHeight;
 constexpr int kFps = 60;
 
 double cpuSeconds() {
