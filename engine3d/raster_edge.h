@@ -1,8 +1,9 @@
 // The rasterizer's edge walker and what its AVX2 row walk is handed, shared by the plain and the
 // AVX2 rasterizer.
 //
-// Nothing here is shared inline code: the AVX2 file is compiled for AVX2, and a copy of shared
-// inline code made there could be the one the linker keeps for all.
+// Its one inline function is static, so nothing here is shared inline code: the AVX2 file is
+// compiled for AVX2, and a copy of shared inline code made there could be the one the linker keeps
+// for all.
 #pragma once
 
 #include <cstdint>
