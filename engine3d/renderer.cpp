@@ -7,6 +7,7 @@
 #include "engine3d/clipper.h"
 #include "engine3d/corner_light.h"
 #include "engine3d/face_batch.h"
+#include "engine3d/face_cull.h"
 #include "engine3d/face_sort.h"
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
@@ -73,23 +74,8 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
                                     camera.centreY};
   vertexTerms(viewVertices, mesh.vertexCount, termsSetup, viewVertexTerms);
 
-  // Back faces: the cull scales undo the focal scaling, so for a uniformly scaled mesh this tests
-  // the true normal against the direction from the eye. Edge-on faces go; a NaN sum stays.
-  int32_t visible = 0;
-  for (int32_t j = 0; j < mesh.faceCount; ++j) {
-    const MeshFace& f = mesh.faces[j];
-    const Vec3& A = viewVertices[f.a];
-    const Vec3& B = viewVertices[f.b];
-    const Vec3& C = viewVertices[f.c];
-    Vec3 centroid = vec3Scale(vec3Add(vec3Add(A, B), C), 0.33333f);
-    Vec3 n = vec3Normalised(transformPoint(normalToView, mesh.faceNormals[j]));
-    float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y +
-                   centroid.z * n.z;
-    // Written every time and kept only when facing the eye: front and back faces are too mixed in
-    // face order for a branch to guess well.
-    faceList[visible] = {1 / centroid.z, &f, n};
-    visible += !(facing >= 0);
-  }
+  const CullView cull{normalToView, camera.cullScaleX, camera.cullScaleY};
+  const int32_t visible = cullFaces(mesh, viewVertices, cull, faceList);
 
   if (sort) sortFaceList(faceList, faceScratch, visible, sortHistogram);
 
