@@ -134,16 +134,3 @@ void lightCorners(const VertexTerms* const corners[3], const Vec3& n, const Chan
 #endif
   lightCornersScalar(corners, n, diffuse, specular, out);
 }
-
-void lightFaces(const FaceToLight* faces, int count, const ChannelColour& diffuse,
-                const ChannelColour& specular, LitCorners* out) {
-  int i = 0;
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Avx2) {
-    for (; i < count; i += 8)
-      lightFacesAvx2(faces + i, count - i < 8 ? count - i : 8, diffuse, specular, out + i);
-    return;
-  }
-#endif
-  for (; i < count; ++i) lightCorners(faces[i].corners, faces[i].n, diffuse, specular, out + i);
-}

@@ -33,19 +33,3 @@ void lightCornersSse2(const VertexTerms* const corners[3], const Vec3& n,
 // The SSE2 form from the SSE2 kernel level up (base/kernel_level.h).
 void lightCorners(const VertexTerms* const corners[3], const Vec3& n, const ChannelColour& diffuse,
                   const ChannelColour& specular, LitCorners* out);
-
-// A face to light: its corners' terms and its flat normal.
-struct FaceToLight {
-  const VertexTerms* corners[3];
-  Vec3 n;
-};
-
-#if defined(__x86_64__) && defined(__SSE2__)
-// lightCornersScalar of each of count (1..8) faces, the faces in eight AVX2 lanes: the same bits.
-// Only to be called where the processor has AVX2.
-void lightFacesAvx2(const FaceToLight* faces, int count, const ChannelColour& diffuse,
-                    const ChannelColour& specular, LitCorners* out);
-#endif
-// out[i] for each of the count faces: eight at a time at the AVX2 level, else lightCorners each.
-void lightFaces(const FaceToLight* faces, int count, const ChannelColour& diffuse,
-                const ChannelColour& specular, LitCorners* out);

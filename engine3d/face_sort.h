@@ -25,12 +25,16 @@ inline uint32_t sortKeyBits(float key) {
 // first). scratch holds count records; histogram 257 counters. The result ends in records.
 template <typename Record>
 void radixSortOnKey(Record* records, Record* scratch, int32_t count, uint32_t* histogram) {
+  if (count <= 0) return;
   Record* from = records;
   Record* to = scratch;
   // Four counting passes over the key bytes, least significant first, alternating two lists.
   for (int shift = 0; shift < 32; shift += 8) {
     std::memset(histogram, 0, 257 * sizeof(uint32_t));
     for (int32_t i = 0; i < count; ++i) ++histogram[((sortKeyBits(from[i].key) >> shift) & 0xFF) + 1];
+    // Every record with the same byte: the stable pass would leave the order as it is. Depths in
+    // one range share the exponent's top bits, so this skips the last pass of most sorts.
+    if (histogram[((sortKeyBits(from[0].key) >> shift) & 0xFF) + 1] == uint32_t(count)) continue;
     // Running sums: slot v becomes the first output position of byte value v.
     for (int v = 1; v < 257; ++v) histogram[v] += histogram[v - 1];
     for (int32_t i = 0; i < count; ++i)
@@ -39,7 +43,10 @@ void radixSortOnKey(Record* records, Record* scratch, int32_t count, uint32_t* h
     from = to;
     to = swap;
   }
-  // An even number of passes leaves the result back in records.
+  // The result ends in records after an even number of passes made; after an odd one it is copied
+  // back.
+  if (from != records)
+    for (int32_t i = 0; i < count; ++i) records[i] = from[i];
 }
 
 // radixSortOnKey over the renderer's face list.

@@ -6,6 +6,8 @@
 
 #include "engine3d/clipper.h"
 #include "engine3d/corner_light.h"
+#include "engine3d/face_batch.h"
+#include "engine3d/face_cull.h"
 #include "engine3d/face_sort.h"
 #include "engine3d/fixed_point.h"
 #include "engine3d/raster.h"
@@ -39,42 +41,11 @@ ClipVertex cornerAt(const Vec3& p) {
   return v;
 }
 
-// A polygon's colour changes per pixel right and per row down, 16.16.
-struct ColourSteps {
-  int32_t dRdx, dGdx, dBdx, dRdy, dGdy, dBdy;
-};
-
-// Constant per-pixel and per-row colour changes (16.16) of the plane through the three unclipped
-// corners at screen points s0, s1, s2; the clipped polygon shares that plane.
-void setGradients(ColourSteps& p, const LitCorners& corners, ScreenPoint s0, ScreenPoint s1,
-                  ScreenPoint s2) {
-  float dx1 = s1.x - s0.x, dy1 = s1.y - s0.y;
-  float dx2 = s2.x - s0.x, dy2 = s2.y - s0.y;
-  float k = 65536 / (dx1 * dy2 - dx2 * dy1);
-  const float c0[3] = {corners.r[0], corners.g[0], corners.b[0]};
-  const float c1[3] = {corners.r[1], corners.g[1], corners.b[1]};
-  const float c2[3] = {corners.r[2], corners.g[2], corners.b[2]};
-  int32_t ddx[3], ddy[3];
-  for (int c = 0; c < 3; ++c) {
-    ddx[c] = truncToInt32(k * ((c1[c] - c0[c]) * dy2 - (c2[c] - c0[c]) * dy1));
-    ddy[c] = truncToInt32(k * ((c2[c] - c0[c]) * dx1 - (c1[c] - c0[c]) * dx2));
-  }
-  p.dRdx = ddx[0];
-  p.dGdx = ddx[1];
-  p.dBdx = ddx[2];
-  p.dRdy = ddy[0];
-  p.dGdy = ddy[1];
-  p.dBdy = ddy[2];
-}
-
 }  // namespace
 
 static VertexTerms viewVertexTerms[kMaxRenderVertices];
-constexpr int32_t kLightBatch = 32;
-// Faces batchStart .. batchStart + kLightBatch - 1 of the face list.
-static FaceToLight batchFaces[kLightBatch];
-static LitCorners batchLight[kLightBatch];
-static ColourSteps batchSteps[kLightBatch];
+// Faces batchStart .. batchStart + kFaceBatch - 1 of the face list.
+static FaceBatch batch;
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
@@ -103,23 +74,8 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
                                     camera.centreY};
   vertexTerms(viewVertices, mesh.vertexCount, termsSetup, viewVertexTerms);
 
-  // Back faces: the cull scales undo the focal scaling, so for a uniformly scaled mesh this tests
-  // the true normal against the direction from the eye. Edge-on faces go; a NaN sum stays.
-  int32_t visible = 0;
-  for (int32_t j = 0; j < mesh.faceCount; ++j) {
-    const MeshFace& f = mesh.faces[j];
-    const Vec3& A = viewVertices[f.a];
-    const Vec3& B = viewVertices[f.b];
-    const Vec3& C = viewVertices[f.c];
-    Vec3 centroid = vec3Scale(vec3Add(vec3Add(A, B), C), 0.33333f);
-    Vec3 n = vec3Normalised(transformPoint(normalToView, mesh.faceNormals[j]));
-    float facing = centroid.x * camera.cullScaleX * n.x + centroid.y * camera.cullScaleY * n.y +
-                   centroid.z * n.z;
-    // Written every time and kept only when facing the eye: front and back faces are too mixed in
-    // face order for a branch to guess well.
-    faceList[visible] = {1 / centroid.z, &f, n};
-    visible += !(facing >= 0);
-  }
+  const CullView cull{normalToView, camera.cullScaleX, camera.cullScaleY};
+  const int32_t visible = cullFaces(mesh, viewVertices, cull, faceList);
 
   if (sort) sortFaceList(faceList, faceScratch, visible, sortHistogram);
 
@@ -141,29 +97,12 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
     const uint32_t outsideAll = terms[0]->outside & terms[1]->outside & terms[2]->outside;
     if ((outsideAll & outsideAny & (0u - outsideAny)) != 0) continue;
 
-    // Lights a batch of faces ahead of drawing them: the light's long chain of dependent steps
-    // then overlaps between faces instead of waiting behind each polygon's mispredicted branches.
     if (e < batchStart) {
-      batchStart = e >= kLightBatch - 1 ? e - (kLightBatch - 1) : 0;
-      for (int32_t k = e; k >= batchStart; --k) {
-        const MeshFace& f = *faceList[k].face;
-        // Field by field: a whole-struct copy is built on the stack and read back wider than it
-        // was written, which waits for the stores.
-        FaceToLight& toLight = batchFaces[k - batchStart];
-        toLight.corners[0] = &viewVertexTerms[f.a];
-        toLight.corners[1] = &viewVertexTerms[f.b];
-        toLight.corners[2] = &viewVertexTerms[f.c];
-        toLight.n = faceList[k].normal;
-      }
-      lightFaces(batchFaces, e - batchStart + 1, diffuseChannels, specularChannels, batchLight);
-      // The colour planes too: each waits on a division, and those of a batch overlap.
-      for (int32_t k = 0; k <= e - batchStart; ++k) {
-        const FaceToLight& f = batchFaces[k];
-        setGradients(batchSteps[k], batchLight[k], f.corners[0]->screen, f.corners[1]->screen,
-                     f.corners[2]->screen);
-      }
+      batchStart = e >= kFaceBatch - 1 ? e - (kFaceBatch - 1) : 0;
+      lightBatch(faceList + batchStart, e - batchStart + 1, viewVertexTerms, diffuseChannels,
+                 specularChannels, &batch);
     }
-    const LitCorners& lit = batchLight[e - batchStart];
+    const int32_t j = e - batchStart;
 
     int count = 3;
     if (outsideAny == 0) {
@@ -172,16 +111,16 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
         RasterVertex& out = polygon.vertices[i];
         out.x = terms[i]->fixedX;
         out.y = terms[i]->fixedY;
-        out.r = lit.fixedR[i];
-        out.g = lit.fixedG[i];
-        out.b = lit.fixedB[i];
+        out.r = batch.fixedR[i][j];
+        out.g = batch.fixedG[i][j];
+        out.b = batch.fixedB[i][j];
       }
     } else {
       for (int i = 0; i < 3; ++i) {
         clipBuffer[i] = cornerAt(viewVertices[corners[i]]);
-        clipBuffer[i].r = lit.r[i];
-        clipBuffer[i].g = lit.g[i];
-        clipBuffer[i].b = lit.b[i];
+        clipBuffer[i].r = batch.r[i][j];
+        clipBuffer[i].g = batch.g[i][j];
+        clipBuffer[i].b = batch.b[i][j];
       }
       ClipVertex* clipped = nullptr;
       count = clipPolygon(clipBuffer, 3, lerpPositionColour, &clipped);
@@ -200,13 +139,12 @@ bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Lig
         out.b = truncToInt32(v.b * 65536);
       }
     }
-    const ColourSteps& steps = batchSteps[e - batchStart];
-    polygon.dRdx = steps.dRdx;
-    polygon.dGdx = steps.dGdx;
-    polygon.dBdx = steps.dBdx;
-    polygon.dRdy = steps.dRdy;
-    polygon.dGdy = steps.dGdy;
-    polygon.dBdy = steps.dBdy;
+    polygon.dRdx = batch.dRdx[j];
+    polygon.dGdx = batch.dGdx[j];
+    polygon.dBdx = batch.dBdx[j];
+    polygon.dRdy = batch.dRdy[j];
+    polygon.dGdy = batch.dGdy[j];
+    polygon.dBdy = batch.dBdy[j];
     rasterizePolygon(polygon, count, pixels, pitch);
   }
   return true;

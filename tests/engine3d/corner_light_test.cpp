@@ -1,4 +1,4 @@
-// Corner light: the plain form's clamps and terms, and the SIMD forms against it bit for bit.
+// Corner light: the plain form's clamps and terms, and the SSE2 form against it bit for bit.
 #include "engine3d/corner_light.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,6 @@
 #include <limits>
 #include <random>
 #include <vector>
-
-#include "base/kernel_level.h"
 
 namespace {
 
@@ -80,43 +78,6 @@ TEST(CornerLight, Sse2MatchesScalar) {
     lightCornersScalar(corners, n, diffuse, specular, &plain);
     lightCornersSse2(corners, n, diffuse, specular, &simd);
     ASSERT_EQ(std::memcmp(&plain, &simd, sizeof plain), 0) << "corners from " << i;
-  }
-}
-#endif
-
-#if defined(__x86_64__) && defined(__SSE2__)
-// Eight faces at a time in lanes, and the last few of a batch: each face as the plain form lights
-// it, and nothing written past the faces asked for.
-TEST(CornerLight, Avx2FacesMatchScalar) {
-  if (bestKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
-  std::mt19937 random(8);
-  std::uniform_real_distribution<float> spread(-1.0f, 1.0f);
-  auto direction = [&] { return unit({spread(random), spread(random), spread(random)}); };
-  const std::vector<VertexTerms> terms = testTerms(random);
-  std::uniform_int_distribution<size_t> anyTerm(0, terms.size() - 1);
-  for (int call = 0; call < 1500; ++call) {
-    // The edge-path corners (the last four terms) in one face of every few calls.
-    FaceToLight faces[8];
-    for (FaceToLight& f : faces) {
-      for (const VertexTerms*& corner : f.corners) corner = &terms[anyTerm(random)];
-      f.n = call % 5 == 0 ? Vec3{0, 0, -1} : direction();
-    }
-    if (call % 3 == 0) faces[call % 8].corners[call % 2] = &terms[terms.size() - 1 - call % 4];
-    const int count = 1 + call % 8;
-    const ChannelColour diffuse = channels(kTestColours[call % 5]);
-    const ChannelColour specular = channels(kTestColours[(call / 5) % 5]);
-    LitCorners simd[9];
-    std::memset(simd, 0xA5, sizeof simd);
-    lightFacesAvx2(faces, count, diffuse, specular, simd);
-    for (int i = 0; i < count; ++i) {
-      LitCorners plain;
-      lightCornersScalar(faces[i].corners, faces[i].n, diffuse, specular, &plain);
-      ASSERT_EQ(std::memcmp(&plain, &simd[i], sizeof plain), 0) << "call " << call << " face " << i;
-    }
-    LitCorners untouched;
-    std::memset(&untouched, 0xA5, sizeof untouched);
-    for (int i = count; i < 9; ++i)
-      ASSERT_EQ(std::memcmp(&untouched, &simd[i], sizeof untouched), 0) << "call " << call;
   }
 }
 #endif

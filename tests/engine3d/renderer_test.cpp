@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "engine3d/face_sort.h"
 #include "engine3d/mesh_builders.h"
@@ -182,4 +187,41 @@ TEST(FaceSort, StableAscendingOnTheKeyBits) {
   for (int i = 0; i < 8; ++i) list[i] = {keys[i], &faces[i], {}};
   sortFaceList(list, scratch, 8, histogram);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(list[i].face - faces, expected[i]) << i;
+}
+
+// Key sets whose bytes are shared in some passes, which leave the order as it is: depths in one
+// range (the top byte shared: an odd number of passes), keys differing only in the top byte, one
+// key for all, and any bit patterns. Each as a stable sort on the key bits orders it.
+TEST(FaceSort, PassesOverSharedBytesKeepTheStableOrder) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> depth(150.0f, 350.0f);
+  const std::function<float(int)> keySets[] = {
+      [&](int) { return 1 / depth(random); },
+      [&](int i) {
+        const uint32_t bits = uint32_t(i % 3) << 24 | 0x123456;
+        float key;
+        std::memcpy(&key, &bits, sizeof key);
+        return key;
+      },
+      [](int) { return 0.004f; },
+      [&](int) {
+        const uint32_t bits = uint32_t(random());
+        float key;
+        std::memcpy(&key, &bits, sizeof key);
+        return key;
+      },
+  };
+  constexpr int kCount = 300;
+  static MeshFace faces[kCount];
+  for (const auto& keyOf : keySets) {
+    std::vector<FaceListEntry> list(kCount), scratch(kCount);
+    for (int i = 0; i < kCount; ++i) list[i] = {keyOf(i), &faces[i], {}};
+    std::vector<FaceListEntry> expected = list;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+      return sortKeyBits(a.key) < sortKeyBits(b.key);
+    });
+    uint32_t histogram[257];
+    sortFaceList(list.data(), scratch.data(), kCount, histogram);
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(list[i].face, expected[i].face) << i;
+  }
 }
