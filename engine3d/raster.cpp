@@ -146,6 +146,14 @@ int32_t walkAllRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& co
 
 void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch) {
   assert(count >= 3 && count <= kMaxRasterVertices);
+#if defined(__x86_64__) && defined(__SSE2__)
+  if (count == 3) {
+    if (polygon.spanList == spanListWriteAvx2 && drawNearTriangleWriteAvx2(polygon, pixels, pitch))
+      return;
+    if (polygon.spanList == spanListAddAvx2 && drawNearTriangleAddAvx2(polygon, pixels, pitch))
+      return;
+  }
+#endif
   const RasterVertex* v = polygon.vertices;
   TopBottom tb = findTopBottom(v, count);
   const RasterVertex& top = v[tb.top];
