@@ -110,21 +110,26 @@ bool drawNearTriangle(const RasterPolygon& polygon, uint32_t* pixels, int32_t pi
   // At least 0: y is less than a row below T, so less than a row below M.
   const int32_t upper = int32_t((int64_t(M.y) - y + 0xFFFF) >> 16);
 
-  const int32_t dyTop = y - T.y;
-  const int32_t c = int32_t(0x8000 - int64_t(T.x));
-  const int32_t dBdx = polygon.dBdx, dGdx = polygon.dGdx, dRdx = polygon.dRdx;
-  const __m128i dx = _mm_setr_epi32(dBdx, dGdx, dRdx, 0);
-  const RowSteps s{dx, _mm_setr_epi32(polygon.dBdy, polygon.dGdy, polygon.dRdy, 0),
-                   accumulatorBits(), offsets8(dBdx, dGdx, dRdx), pitch};
-  // Each channel from the top vertex: its colour, a row step times dyTop and a pixel step times c,
-  // each product as fixedMul forms it, and the rounding bias, all wrapping.
-  auto channel = [&](int32_t top, int32_t down, int32_t across) {
-    return int32_t(uint32_t(top) + uint32_t((int64_t(down) * dyTop) >> 16) +
-                   uint32_t((int64_t(across) * c) >> 16) + 0x8000u);
-  };
+  // The colour steps and the top vertex's colour a lane at a time: one wide load of fields just
+  // stored one by one would wait for the stores.
+  const __m128i dx = _mm_setr_epi32(polygon.dBdx, polygon.dGdx, polygon.dRdx, 0);
+  const __m128i dy = _mm_setr_epi32(polygon.dBdy, polygon.dGdy, polygon.dRdy, 0);
+  const __m128i bits = accumulatorBits();
+  const RowSteps s{dx, dy, bits, offsets8(_mm256_broadcastq_epi64(_mm_shuffle_epi8(dx, bits))),
+                   pitch};
+  // Each channel at column 0 of the first row: the top vertex's colour, the row step times
+  // y - T.y and the pixel step times 0x8000 - T.x, each product as fixedMul forms it (bits 16..47
+  // of the 64-bit product), and the rounding bias, all wrapping.
+  const __m256i down =
+      _mm256_mul_epi32(_mm256_cvtepu32_epi64(dy), _mm256_set1_epi64x(int64_t(y) - T.y));
+  const __m256i across =
+      _mm256_mul_epi32(_mm256_cvtepu32_epi64(dx), _mm256_set1_epi64x(0x8000 - int64_t(T.x)));
+  const __m256i sums = _mm256_permutevar8x32_epi32(
+      _mm256_add_epi64(_mm256_srli_epi64(down, 16), _mm256_srli_epi64(across, 16)),
+      _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+  const __m128i top = _mm_setr_epi32(T.b, T.g, T.r, 0);
   Rows r{reinterpret_cast<uint8_t*>(pixels) + int64_t(y >> 16) * pitch,
-         _mm_setr_epi32(channel(T.b, polygon.dBdy, dBdx), channel(T.g, polygon.dGdy, dGdx),
-                        channel(T.r, polygon.dRdy, dRdx), 0)};
+         _mm_add_epi32(_mm_add_epi32(top, _mm256_castsi256_si128(sums)), _mm_set1_epi32(0x8000))};
 
   const int64_t longSlope = edgeSlope(T, B);
   int64_t longX = edgeX(T, longSlope, y);
