@@ -87,11 +87,8 @@ inline int64_t edgeX(const RasterVertex& P, int64_t slope, int32_t y) {
 // it. Either short edge may serve no row (a flat top or bottom, or an edge between two row
 // centres); its slope is then never taken, as the general walk never takes it.
 template <bool kAdd>
-bool drawNearTriangle(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch) {
+void drawNearTriangle(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch) {
   const RasterVertex* const v = polygon.vertices;
-  // Outside -2^29 < x < 2^29, the plain walk's band, by one unsigned compare.
-  auto far = [](int32_t x) { return uint32_t(x) + ((1u << 29) - 1) > (1u << 30) - 2; };
-  if (far(v[0].x) | far(v[1].x) | far(v[2].x)) return false;
 
   // The first of equal tops and the first of equal bottoms, as findTopBottom picks them.
   int t = v[1].y < v[0].y ? 1 : 0;
@@ -101,7 +98,7 @@ bool drawNearTriangle(const RasterPolygon& polygon, uint32_t* pixels, int32_t pi
   const RasterVertex& T = v[t];
   const RasterVertex& B = v[b];
   const int32_t y = int32_t(((int64_t(T.y) + 0x7FFF) & ~int64_t(0xFFFF)) + 0x8000);
-  if (y >= B.y) return true;
+  if (y >= B.y) return;
   // Here B is below T, so t and b differ and m is the third. The right side walks forward from t.
   const int m = 3 - t - b;
   const RasterVertex& M = v[m];
@@ -150,7 +147,6 @@ bool drawNearTriangle(const RasterPolygon& polygon, uint32_t* pixels, int32_t pi
     else
       drawRows<kAdd>(lower, r, s, x, slope, longX, longSlope);
   }
-  return true;
 }
 
 }  // namespace
@@ -163,12 +159,12 @@ void drawNearRowsAddAvx2(const NearRows& rows, EdgeWalker& left, EdgeWalker& rig
   drawNearRows<true>(rows, left, right);
 }
 
-bool drawNearTriangleWriteAvx2(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch) {
-  return drawNearTriangle<false>(polygon, pixels, pitch);
+void drawNearTriangleWriteAvx2(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch) {
+  drawNearTriangle<false>(polygon, pixels, pitch);
 }
 
-bool drawNearTriangleAddAvx2(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch) {
-  return drawNearTriangle<true>(polygon, pixels, pitch);
+void drawNearTriangleAddAvx2(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch) {
+  drawNearTriangle<true>(polygon, pixels, pitch);
 }
 
 #endif
