@@ -142,10 +142,10 @@ int32_t walkAllRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& co
                                     : walkRows<false>(w, left, right, colours);
 }
 
-}  // namespace
-
-void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch) {
-  assert(count >= 3 && count <= kMaxRasterVertices);
+// Any polygon, walked with a list of spans or, near 0 at the AVX2 level, drawn as it is walked.
+// Kept out of line so that a triangle drawn by its own path skips the set-up of this one's frame.
+__attribute__((noinline)) void rasterizeAnyPolygon(const RasterPolygon& polygon, int count,
+                                                   uint32_t* pixels, int32_t pitch) {
   const RasterVertex* v = polygon.vertices;
   TopBottom tb = findTopBottom(v, count);
   const RasterVertex& top = v[tb.top];
@@ -216,4 +216,26 @@ void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels,
     list.count = listed;
     polygon.spanList(list);
   }
+}
+
+}  // namespace
+
+void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch) {
+  assert(count >= 3 && count <= kMaxRasterVertices);
+#if defined(__x86_64__) && defined(__SSE2__)
+  // Every x within 2^13 pixels of 0, as below, by one unsigned compare each.
+  const RasterVertex* v = polygon.vertices;
+  auto near = [](int32_t x) { return uint32_t(x) + ((1u << 29) - 1) <= (1u << 30) - 2; };
+  if (count == 3 && near(v[0].x) && near(v[1].x) && near(v[2].x)) {
+    if (polygon.spanList == spanListWriteAvx2) {
+      drawNearTriangleWriteAvx2(polygon, pixels, pitch);
+      return;
+    }
+    if (polygon.spanList == spanListAddAvx2) {
+      drawNearTriangleAddAvx2(polygon, pixels, pitch);
+      return;
+    }
+  }
+#endif
+  rasterizeAnyPolygon(polygon, count, pixels, pitch);
 }

@@ -65,4 +65,8 @@ struct NearRows {
 // called where the processor has AVX2.
 void drawNearRowsWriteAvx2(const NearRows& rows, EdgeWalker& left, EdgeWalker& right);
 void drawNearRowsAddAvx2(const NearRows& rows, EdgeWalker& left, EdgeWalker& right);
+// A triangle whose every x is within 2^13 pixels of 0 drawn the same way from its vertices and
+// colour steps alone, to the same pixels.
+void drawNearTriangleWriteAvx2(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch);
+void drawNearTriangleAddAvx2(const RasterPolygon& polygon, uint32_t* pixels, int32_t pitch);
 #endif

@@ -28,8 +28,8 @@ struct Offsets8 {
   __m256i low, high, step8;
 };
 
-inline Offsets8 offsets8(int32_t stepB, int32_t stepG, int32_t stepR) {
-  const __m256i step = _mm256_set1_epi64x(pixelLanes(stepB, stepG, stepR));
+// From the steps as one pixel's lanes in every 64-bit lane.
+inline Offsets8 offsets8(__m256i step) {
   // Pixels i, i + 1, i + 4 and i + 5 are 0, 1, 4 and 5 steps on; the products wrap like the sums.
   const __m256i offsets = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 1, 1, 4, 4, 4, 4, 5, 5, 5, 5);
   Offsets8 o;
@@ -37,6 +37,10 @@ inline Offsets8 offsets8(int32_t stepB, int32_t stepG, int32_t stepR) {
   o.high = _mm256_add_epi16(o.low, _mm256_slli_epi16(step, 1));
   o.step8 = _mm256_slli_epi16(step, 3);
   return o;
+}
+
+inline Offsets8 offsets8(int32_t stepB, int32_t stepG, int32_t stepR) {
+  return offsets8(_mm256_set1_epi64x(pixelLanes(stepB, stepG, stepR)));
 }
 
 inline Accumulators8 accumulators8(int32_t b, int32_t g, int32_t r, const Offsets8& o) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "base/kernel_level.h"
@@ -220,37 +221,108 @@ TEST(Raster, EveryKernelLevelListsTheSameSpans) {
   EXPECT_GT(drawing, 2500);  // only a few slivers between pixel centres draw nothing
 }
 
+// A random triangle inside a width x height target whose corners often share a y or an x, sit on
+// row centres or between them, or line up: flat tops and bottoms, edges shorter than a row,
+// zero-area slivers. Sizes from under a pixel to the whole target; mostly clockwise.
+int randomTriangle(std::mt19937& random, int trial, int32_t width, int32_t height, int32_t left,
+                   RasterPolygon* polygon) {
+  std::uniform_int_distribution<int32_t> anyInt(INT32_MIN, INT32_MAX);
+  const int32_t spreads[] = {2, 12, 60, 4000};  // pixels either way from the centre
+  const int32_t spread = spreads[trial % 4] << 16;
+  auto clampTo = [](int64_t value, int32_t low, int32_t high) {
+    return int32_t(value < low ? low : value > high ? high : value);
+  };
+  std::uniform_int_distribution<int32_t> across(left << 16, (width << 16) - 1);
+  std::uniform_int_distribution<int32_t> down(0, (height << 16) - 1);
+  const int32_t cx = across(random), cy = down(random);
+  std::uniform_int_distribution<int32_t> offset(-spread, spread);
+  RasterVertex* v = polygon->vertices;
+  for (int i = 0; i < 3; ++i) {
+    v[i].x = clampTo(int64_t(cx) + offset(random), left << 16, (width << 16) - 1);
+    v[i].y = clampTo(int64_t(cy) + offset(random), 0, (height << 16) - 1);
+    const uint32_t snap = random() % 8;
+    if (snap == 0) v[i].y = (v[i].y & ~0xFFFF) | 0x8000;  // on a row centre
+    if (snap == 1) v[i].y &= ~0xFFFF;                     // halfway between two centres
+    if (snap == 2) v[i].y = ((v[i].y & ~0xFFFF) | 0x8000) + 1 - int32_t(random() % 3);
+    if (snap == 3 && i > 0) v[i].y = v[random() % i].y;  // a y shared with another corner
+    if (snap == 4 && i > 0) v[i].x = v[random() % i].x;  // an upright edge
+    v[i].y = clampTo(v[i].y, 0, (height << 16) - 1);
+    v[i].b = anyInt(random);
+    v[i].g = anyInt(random);
+    v[i].r = anyInt(random);
+  }
+  if (random() % 16 == 0) {  // the third corner on the line through the first two
+    v[2].x = int32_t((int64_t(v[0].x) + v[1].x) / 2);
+    v[2].y = int32_t((int64_t(v[0].y) + v[1].y) / 2);
+  }
+  // Clockwise on screen (y down) unless one in eight is left as it is, either way round.
+  const int64_t turn = (int64_t(v[1].x) - v[0].x) * (int64_t(v[2].y) - v[0].y) -
+                       (int64_t(v[1].y) - v[0].y) * (int64_t(v[2].x) - v[0].x);
+  if (turn < 0 && random() % 8 != 0) std::swap(v[1], v[2]);
+  polygon->dBdx = anyInt(random) >> (trial % 16);
+  polygon->dGdx = anyInt(random);
+  polygon->dRdx = anyInt(random) >> (trial % 9);
+  polygon->dBdy = anyInt(random);
+  polygon->dGdy = anyInt(random) >> (trial % 16);
+  polygon->dRdy = anyInt(random);
+  return 3;
+}
+
 #if defined(__x86_64__) && defined(__SSE2__)
 // Given the AVX2 span lists, polygons near 0 are drawn as their rows are walked: the same pixels as
 // the plain spans drawing the plain walk's lists, onto a random picture, in both blend modes.
+// Triangles take a path of their own, so they come again with their corners at edge cases, and
+// near x = 2^13 pixels, where the path gives way to the general one.
 TEST(Raster, AvxRowWalkDrawsWhatTheListsDraw) {
   if (bestKernelLevel() < KernelLevel::Avx2) GTEST_SKIP() << "no AVX2 here";
   std::mt19937 random(2121);
-  constexpr int32_t kWidth = 512, kHeight = 272;
-  std::vector<uint32_t> background(size_t(kWidth) * kHeight);
-  for (uint32_t& pixel : background) pixel = random();
-  std::vector<uint32_t> plain, fused;
+  struct Target {
+    int32_t width, height, left;
+    std::vector<uint32_t> background, plain, fused;
+  };
+  Target picture{512, 272, 0, {}, {}, {}};
+  Target farRight{(1 << 13) + 8, 12, (1 << 13) - 16, {}, {}, {}};
+  for (Target* t : {&picture, &farRight}) {
+    t->background.resize(size_t(t->width) * t->height);
+    for (uint32_t& pixel : t->background) pixel = random();
+  }
   struct Mode {
     SpanListRoutine plain, avx2;
   };
-  int differing = 0;
+  int drawn[3] = {};
+  int drawnNear = 0;  // by the edge of the band, inside it
   for (const Mode& mode :
        {Mode{spanListWriteScalar, spanListWriteAvx2}, Mode{spanListAddScalar, spanListAddAvx2}}) {
-    for (int trial = 0; trial < 1500; ++trial) {
+    for (int trial = 0; trial < 4500; ++trial) {
+      const int kind = trial / 1500;  // polygons, triangles, triangles by the edge of the band
+      Target& t = kind == 2 ? farRight : picture;
       RasterPolygon polygon;
-      const int n = randomPolygon(random, trial, 0, &polygon);
-      plain = fused = background;
+      const int n = kind == 0 ? randomPolygon(random, trial, 0, &polygon)
+                              : randomTriangle(random, trial, t.width, t.height, t.left, &polygon);
+      if (kind == 2 && trial % 3 == 0) {
+        // x right at the band's edge: 2^29 - 1 is near, 2^29 is not.
+        polygon.vertices[trial % 2].x = (1 << 29) - (trial % 5 == 0 ? 0 : 1);
+      }
+      t.plain = t.fused = t.background;
       ASSERT_TRUE(forceKernelLevel(KernelLevel::Scalar));
       polygon.spanList = mode.plain;
-      rasterizePolygon(polygon, n, plain.data(), 4 * kWidth);
+      rasterizePolygon(polygon, n, t.plain.data(), 4 * t.width);
       ASSERT_TRUE(forceKernelLevel(KernelLevel::Avx2));
       polygon.spanList = mode.avx2;
-      rasterizePolygon(polygon, n, fused.data(), 4 * kWidth);
-      differing += plain != background;
-      ASSERT_TRUE(plain == fused) << "trial " << trial;
+      rasterizePolygon(polygon, n, t.fused.data(), 4 * t.width);
+      drawn[kind] += t.plain != t.background;
+      if (kind == 2 && t.plain != t.background) {
+        bool near = true;
+        for (int i = 0; i < 3; ++i) near &= polygon.vertices[i].x < (1 << 29);
+        drawnNear += near;
+      }
+      ASSERT_TRUE(t.plain == t.fused) << "kind " << kind << " trial " << trial;
     }
   }
   forceKernelLevel(bestKernelLevel());
-  EXPECT_GT(differing, 2500);  // nearly every polygon draws something
+  EXPECT_GT(drawn[0], 2500);  // nearly every polygon draws something
+  EXPECT_GT(drawn[1], 1700);  // triangles: slivers, back faces and specks between centres do not
+  EXPECT_GT(drawn[2], 1300);
+  EXPECT_GT(drawnNear, 300);
 }
 #endif
