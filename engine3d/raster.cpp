@@ -24,6 +24,10 @@ TopBottom findTopBottom(const RasterVertex* vertices, int count) {
 
 namespace {
 
+// Within 2^13 pixels of 0 (x in 16.16), by one unsigned compare: where every x of a polygon is,
+// its colours are worked out from column 0 (below).
+inline bool nearZero(int32_t x) { return uint32_t(x) + ((1u << 29) - 1) <= (1u << 30) - 2; }
+
 // What the row walk needs of the polygon besides its colours.
 struct RowWalk {
   const RasterVertex* v;
@@ -170,7 +174,7 @@ __attribute__((noinline)) void rasterizeAnyPolygon(const RasterPolygon& polygon,
   // second part, and the rounding bias, then go into the column's colour once.
   const int32_t c = int32_t(0x8000 - int64_t(top.x));
   bool near = true;
-  for (int i = 0; i < count; ++i) near &= v[i].x > -(1 << 29) && v[i].x < (1 << 29);
+  for (int i = 0; i < count; ++i) near &= nearZero(v[i].x);
   if (near) {
     edgeB = wrapAdd(wrapAdd(edgeB, fixedMul(dBdx, c)), 0x8000);
     edgeG = wrapAdd(wrapAdd(edgeG, fixedMul(dGdx, c)), 0x8000);
@@ -223,10 +227,8 @@ __attribute__((noinline)) void rasterizeAnyPolygon(const RasterPolygon& polygon,
 void rasterizePolygon(const RasterPolygon& polygon, int count, uint32_t* pixels, int32_t pitch) {
   assert(count >= 3 && count <= kMaxRasterVertices);
 #if defined(__x86_64__) && defined(__SSE2__)
-  // Every x within 2^13 pixels of 0, as below, by one unsigned compare each.
   const RasterVertex* v = polygon.vertices;
-  auto near = [](int32_t x) { return uint32_t(x) + ((1u << 29) - 1) <= (1u << 30) - 2; };
-  if (count == 3 && near(v[0].x) && near(v[1].x) && near(v[2].x)) {
+  if (count == 3 && nearZero(v[0].x) && nearZero(v[1].x) && nearZero(v[2].x)) {
     if (polygon.spanList == spanListWriteAvx2) {
       drawNearTriangleWriteAvx2(polygon, pixels, pitch);
       return;
