@@ -2,8 +2,8 @@
 // every step is one correctly rounded operation in each lane, in the plain form's order, so the
 // lanes give its bits.
 //
-// This file is compiled for AVX2 and is only reached after a processor check. It uses no shared
-// inline code: a copy of such code built here could be the one the linker keeps for all.
+// This file is compiled for AVX2 and is only reached after a processor check. The only shared
+// inline code it includes is lanes_avx2.h's, shared with other AVX2 files alone.
 #include "engine3d/face_batch.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "base/portable_math.h"
+#include "engine3d/lanes_avx2.h"
 
 // A face's normal and a corner's terms are read four floats at a time, the fourth of the normal's
 // being the entry's padding and the last of a corner's its screen point.
@@ -50,23 +51,13 @@ __m256 pow20(__m256 s) {
   return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
-// Four floats from each of eight records, turned so that lane j of out[i] is float i of record j.
-struct Columns4 {
-  __m256 v[4];
-};
-
-Columns4 columns(const float* const records[8]) {
+// Four floats from each of eight records, turned so that lane j of v[i] is float i of record j.
+Lanes4 columns(const float* const records[8]) {
   __m256 row[4];
-  // Records j and j + 4 share a row: the turn works within each half.
   for (int j = 0; j < 4; ++j)
     row[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(records[j])),
                                   _mm_loadu_ps(records[j + 4]), 1);
-  const __m256 t0 = _mm256_unpacklo_ps(row[0], row[1]), t1 = _mm256_unpacklo_ps(row[2], row[3]);
-  const __m256 t2 = _mm256_unpackhi_ps(row[0], row[1]), t3 = _mm256_unpackhi_ps(row[2], row[3]);
-  return {{_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
-           _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
-           _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)),
-           _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2))}};
+  return turnHalves(row);
 }
 
 // Lane j of the result: truncToInt32 of lane j of v, NaN and out of range giving INT32_MIN.
@@ -85,7 +76,7 @@ void lightEight(const FaceListEntry* entries, int count, const VertexTerms* term
     corners[1][j] = &terms[entry.face->b].fromLight.x;
     corners[2][j] = &terms[entry.face->c].fromLight.x;
   }
-  const Columns4 n = columns(normals);
+  const Lanes4 n = columns(normals);
   const __m256 nx = n.v[0], ny = n.v[1], nz = n.v[2];
   const __m256 signBit = _mm256_set1_ps(-0.0f);
   const __m256 fixedOne = _mm256_set1_ps(65536.0f);
@@ -94,7 +85,7 @@ void lightEight(const FaceListEntry* entries, int count, const VertexTerms* term
     // Floats 0-3 of a corner's terms: fromLight and fromEye.x; floats 4-7: fromEye.y, .z, screen.
     const float* upper[8];
     for (int j = 0; j < 8; ++j) upper[j] = corners[k][j] + 4;
-    const Columns4 first = columns(corners[k]), second = columns(upper);
+    const Lanes4 first = columns(corners[k]), second = columns(upper);
     const __m256 Lx = first.v[0], Ly = first.v[1], Lz = first.v[2];
     const __m256 Vx = first.v[3], Vy = second.v[0], Vz = second.v[1];
     screenX[k] = second.v[2];

@@ -1,12 +1,14 @@
 // The back-face cull eight faces at a time, a face in each AVX2 lane: every step is one correctly
 // rounded operation in each lane, in the plain form's order, so the lanes give its bits.
 //
-// This file is compiled for AVX2 and is only reached after a processor check. It uses no shared
-// inline code: a copy of such code built here could be the one the linker keeps for all.
+// This file is compiled for AVX2 and is only reached after a processor check. The only shared
+// inline code it includes is lanes_avx2.h's, shared with other AVX2 files alone.
 #include "engine3d/face_cull.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
+
+#include "engine3d/lanes_avx2.h"
 
 namespace {
 
@@ -19,16 +21,12 @@ struct Lanes3 {
 Lanes3 lanes3(const Vec3* const points[8]) {
   const __m128i three = _mm_setr_epi32(-1, -1, -1, 0);
   __m256 row[4];
-  // Points j and j + 4 share a row: the turn works within each half.
   for (int j = 0; j < 4; ++j)
     row[j] = _mm256_insertf128_ps(
         _mm256_castps128_ps256(_mm_maskload_ps(&points[j]->x, three)),
         _mm_maskload_ps(&points[j + 4]->x, three), 1);
-  const __m256 t0 = _mm256_unpacklo_ps(row[0], row[1]), t1 = _mm256_unpacklo_ps(row[2], row[3]);
-  const __m256 t2 = _mm256_unpackhi_ps(row[0], row[1]), t3 = _mm256_unpackhi_ps(row[2], row[3]);
-  return {_mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)),
-          _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2)),
-          _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0))};
+  const Lanes4 turned = turnHalves(row);
+  return {turned.v[0], turned.v[1], turned.v[2]};
 }
 
 __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
