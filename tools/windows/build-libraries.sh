@@ -28,41 +28,11 @@ openmpt_options=(--host=x86_64-w64-mingw32 --disable-shared --enable-static --di
   --disable-examples --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123
   --without-ogg --without-vorbis --without-vorbisfile --without-portaudio --without-portaudiocpp
   --without-pulseaudio --without-sndfile --without-flac --without-sdl2)
-openmpt_env=(CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix CFLAGS=-O2 CXXFLAGS=-O2)
+openmpt_env=(CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix)
 
 say() { echo "windows libraries: $*" >&2; }
 
-# apt-get source needs a deb-src entry: mirror the machine's deb entries once if there is none.
-has_source() { apt-cache showsrc "$1" 2>/dev/null | grep -qx "Version: $2"; }
-ensure_deb_src() {
-  has_source libopenmpt "$openmpt_debian_version" && has_source libsdl2 "$sdl_debian_version" && return 0
-  local sudo=
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  local src=/etc/apt/sources.list.d/debian.sources
-  if [ -f "$src" ]; then
-    say "adding a deb-src entry that mirrors $src"
-    sed 's/^Types: deb$/Types: deb-src/' "$src" |
-      $sudo tee /etc/apt/sources.list.d/velmora-deb-src.sources >/dev/null
-  elif [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
-    say "adding deb-src lines that mirror /etc/apt/sources.list"
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-      $sudo tee /etc/apt/sources.list.d/velmora-deb-src.list >/dev/null
-  else
-    say "no deb entry in the apt sources to mirror as a deb-src entry"
-    return 1
-  fi
-  $sudo apt-get update >&2
-}
-
-# fetch PACKAGE ORIG TREE WORK: the source package's original tarball unpacked in WORK.
-fetch() {
-  local package=$1 orig=$2 tree=$3 work=$4
-  rm -rf "$work"
-  mkdir -p "$work"
-  say "fetching $package's source package"
-  (cd "$work" && apt-get source --download-only "$package" >&2 && tar -xzf "$orig")
-  [ -d "$work/$tree" ] || { say "$orig did not hold $tree"; return 1; }
-}
+. "$here/../debian-sources.sh"
 
 # The prefixes hold static libraries only, and the program has its own WinMain: the .pc files are
 # rewritten to say so (private libraries join Libs; SDL's main renaming and SDL2main go).
@@ -74,14 +44,16 @@ static_pc() {
 }
 
 # Run in the unpacked source tree with the install prefix and the work folder.
+# The work folder's path is mapped away, so that the libraries hold no path of this machine.
 steps_sdl() {
   cmake -S . -B "$2/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$1" \
-    "${sdl_options[@]}" &&
+    "${sdl_options[@]}" -DCMAKE_C_FLAGS="-ffile-prefix-map=$2=/src" &&
     cmake --build "$2/build" -j "$jobs" && cmake --install "$2/build" &&
     static_pc "$1/lib/pkgconfig/sdl2.pc"
 }
 steps_openmpt() {
-  ./configure --prefix="$1" "${openmpt_options[@]}" "${openmpt_env[@]}" &&
+  ./configure --prefix="$1" "${openmpt_options[@]}" "${openmpt_env[@]}" \
+    CFLAGS="-O2 -ffile-prefix-map=$2=/src" CXXFLAGS="-O2 -ffile-prefix-map=$2=/src" &&
     make -j "$jobs" && make install && static_pc "$1/lib/pkgconfig/libopenmpt.pc"
 }
 
@@ -93,16 +65,19 @@ recipe_of() {
 }
 
 # build NAME PACKAGE ORIG TREE STEPS: prints NAME's prefix in the cache, built first by STEPS unless
-# a prefix of the same recipe is there.
+# a prefix of the same recipe is there. Each recipe has a prefix of its own, so checkouts of
+# different recipes sharing the cache do not build over each other's.
 build() {
   local name=$1 package=$2 orig=$3 tree=$4 steps=$5
-  local prefix=$cache/$name work=$cache/work-$name recipe
+  local recipe prefix work
   recipe=$(recipe_of "$package")
+  prefix=$cache/$name-$(echo "$recipe" | sha256sum | cut -c1-12)
+  work=$cache/work-$name
   if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ]; then
     echo "$prefix"
     return 0
   fi
-  ensure_deb_src
+  ensure_deb_src libopenmpt "$openmpt_debian_version" libsdl2 "$sdl_debian_version"
   fetch "$package" "$orig" "$tree" "$work"
   say "building $name (a few minutes)"
   rm -rf "$prefix"
