@@ -40,13 +40,15 @@ void setUpScenes() {
 
 bool initSystems() {
   FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
+  // A viewer who started the demo from a file manager has no terminal: these two say why in the
+  // box as well, though no window is open yet.
   if (!FSOUND_Init(44100, 32, 0)) {
-    std::fprintf(stderr, "velmora: the sound system did not start (no audio output could be opened)\n");
+    xp_message("velmora: the sound system did not start (no audio output could be opened)");
     return false;
   }
   song = FMUSIC_LoadSong(reinterpret_cast<const char*>(moduleData));
   if (song == nullptr) {
-    std::fprintf(stderr, "velmora: the embedded music module did not load\n");
+    xp_message("velmora: the embedded music module did not load");
     return false;
   }
   if (!screen.open(kScreenWidth, kScreenHeight)) {

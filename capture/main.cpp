@@ -1,11 +1,19 @@
 // velmora-capture: the demo rendered offline, frame-exact, to PNG frames, WAV and video.
 #include <cstdio>
+#include <cstring>
 
 #include "capture/capture_run.h"
 #include "capture/options.h"
 #include "base/kernel_level.h"
 
 int main(int argc, char** argv) {
+  // The release's version, as CMake's project() gives it, whatever else is on the line.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("velmora-capture %s\n", VELMORA_VERSION);
+      return 0;
+    }
+  }
   CaptureOptions options;
   char error[512];
   if (!parseCaptureOptions(argc, argv, &options, error, sizeof error)) {

@@ -28,6 +28,7 @@ const char kUsage[] =
     "  --kernels L   the pixel kernels: scalar, sse2 or auto (the best this processor runs, the\n"
     "                default); every level draws the same frames\n"
     "  --help        this text\n"
+    "  --version     the version of this build\n"
     "\n"
     "Frames before --from are rendered but not written, so every frame looks as it does in the demo.\n"
     "With no output the demo is rendered as fast as it goes and the speed is reported.\n";

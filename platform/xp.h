@@ -22,8 +22,8 @@ int xp_window_open();
 // Registers callback, replacing any earlier one; opens the window first if needed. 0, or -1 when
 // there is no window.
 int xp_keyboard_init(KeyCallback callback);
-// Shows text in a modal box captioned "Velmora message" with an OK button and returns when it is
-// dismissed; where no box can be shown, writes the text to standard error. Returns 0.
+// Writes text to standard error, then shows it in a modal box captioned "Velmora message" with an
+// OK button and returns when it is dismissed (at once where no box can be shown). Returns 0.
 int xp_message(const char* text);
 // Exit handler: closes the display, then the window, and returns once both are gone. Safe to call
 // with neither open.

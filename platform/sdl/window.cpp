@@ -103,6 +103,9 @@ struct MessageArgs {
 
 int showMessage(void* arg) {
   const char* text = static_cast<MessageArgs*>(arg)->text;
+  // Written first, so that a terminal has it while the box waits.
+  std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
 #ifdef _WIN32
   // The system's own box, owned by the window while there is one. SDL's box would report success
   // even where none could be shown (no desktop), and the text would be lost.
@@ -110,14 +113,12 @@ int showMessage(void* arg) {
   SDL_VERSION(&info.version);
   HWND owner = window != nullptr && SDL_GetWindowWMInfo(window, &info) ? info.info.win.window
                                                                        : GetForegroundWindow();
-  if (MessageBoxA(owner, text, "Velmora message", MB_OK) > 0) return 0;
+  MessageBoxA(owner, text, "Velmora message", MB_OK);
 #else
   beginMessageBox();
-  int shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velmora message", text, window);
   endMessageBox();
-  if (shown == 0) return 0;
 #endif
-  std::fprintf(stderr, "%s\n", text);
   return 0;
 }
 

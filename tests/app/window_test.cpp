@@ -189,6 +189,14 @@ bool hasMessageBox(const std::string& display) {
   return std::system(command.c_str()) == 0;
 }
 
+// Presses Return in the box, focused first, since no window manager gives it the keys.
+void dismissMessageBox(const std::string& display) {
+  std::string id = capture("xwininfo -display " + display +
+                           " -name 'Velmora message' 2>/dev/null | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'");
+  while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+  std::system(("DISPLAY=" + display + " xdotool windowfocus --sync " + id + " key Return").c_str());
+}
+
 // Polls until condition() holds; false at the deadline.
 template <typename Condition>
 bool waitUntil(double timeout, Condition condition) {
@@ -355,19 +363,23 @@ TEST_F(DemoWindowTest, AutoRepeatedEscapeClosesAtOnce) {
   xdotool(xvfb.display(), "keyup Escape keyup p");
 }
 
-TEST_F(DemoWindowTest, NoAudioDeviceEndsWithoutAWindowAndSaysWhy) {
+// The failure is told in the box, where a viewer with no terminal looks, and on standard error;
+// the demo's window never opens, and dismissing the box ends the run with an error.
+TEST_F(DemoWindowTest, NoAudioDeviceSaysWhyInABoxWithoutAWindow) {
   startDemo({"SDL_AUDIODRIVER=no-such-driver"});
-  int code = -1;
   bool windowSeen = false;
-  auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
-  while (code == -1 && Clock::now() < deadline) {
+  bool boxShown = waitUntil(kStartTimeout, [&] {
     windowSeen = windowSeen || hasDemoWindow(xvfb.display());
-    code = waitFor(demo, 0.02);
-  }
+    return hasMessageBox(xvfb.display()) || waitFor(demo, 0) != -1;
+  }) && hasMessageBox(xvfb.display());
+  ASSERT_TRUE(boxShown) << "no message box\n" << readFile(errors);
+  EXPECT_EQ(waitFor(demo, 0.5), -1) << "the demo ended with its box still up";
+  dismissMessageBox(xvfb.display());
+  int code = waitFor(demo, kChangeTimeout);
   if (code != -1) demo = -1;
   EXPECT_NE(code, 0);
-  EXPECT_NE(code, -1) << "still running";
-  EXPECT_FALSE(windowSeen);
+  EXPECT_NE(code, -1) << "still running after the box was dismissed";
+  EXPECT_FALSE(windowSeen || hasDemoWindow(xvfb.display()));
   std::string text = readFile(errors);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   EXPECT_NE(text.find("sound"), std::string::npos) << text;

@@ -107,6 +107,18 @@ TEST(CaptureTool, HelpListsTheOptions) {
   }
 }
 
+TEST(CaptureTool, VersionIsTheProjectsWhateverElseIsGiven) {
+  ScratchDir dir;
+  std::string out = dir.file("version.txt");
+  std::string command =
+      std::string(VELMORA_CAPTURE_EXE) + " --fps nonsense --version --bogus > " + out;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), std::string("velmora-capture ") + VELMORA_VERSION + "\n");
+}
+
 TEST(CaptureTool, BadArgumentsAndEmptyWindowsFailAndWriteNothing) {
   ScratchDir dir;
   std::string blocker = dir.file("not-a-directory");
