@@ -3,7 +3,8 @@
 # 2.31, GCC 10) over static SDL2 and libopenmpt, with the C++ runtime linked statically, so that it
 # plays on any x86-64 Linux desktop with glibc 2.31 or later. The sources and libraries sit at the
 # same paths there whatever the checkout's folder, so two checkouts build the same bytes.
-#   tools/linux/build-demo.sh OUT [jobs]   writes OUT/velmora (stripped) and OUT/velmora.map
+#   tools/linux/build-demo.sh OUT [jobs]   writes OUT/velmora (stripped), its link map velmora.map
+#                                          and its THIRD-PARTY-NOTICES.txt
 set -euo pipefail
 
 out=${1:?usage: build-demo.sh OUT [jobs]}
@@ -41,10 +42,6 @@ fi
 cp "$root/src/velmora.stripped" "$out/velmora"
 cp "$root/src/build/velmora.map" "$out/velmora.map"
 # The notices name the packages the runtime came from, which only this system can tell.
-$sudo chroot "$root" dpkg -S $(sed -n 's|^LOAD \(/usr/[^ ]*\)$|\1|p' "$out/velmora.map" |
-  xargs -r -n1 $sudo chroot "$root" readlink -f | sort -u) >"$out/packages.txt" 2>/dev/null || true
-mkdir -p "$out/doc"
-for p in $(cut -d: -f1 "$out/packages.txt" | sort -u); do
-  cp -L "$root/usr/share/doc/$p/copyright" "$out/doc/$p.copyright" 2>/dev/null || true
-done
+"$top/tools/release/notices.py" --map "$out/velmora.map" --root "$root" \
+  --title "Velmora for Linux (velmora)" "$out/THIRD-PARTY-NOTICES.txt"
 echo "$out/velmora"
