@@ -36,17 +36,38 @@ Timeline timeline = {
     kTimelineRows,
 };
 
-const char* sceneName(SceneFunction function) {
-  static const struct {
-    SceneFunction function;
-    const char* name;
-  } kNames[] = {{tunnelScene, "opening"},   {worldScene, "orbit"},     {treeScene, "trees"},
-                {floorScene, "cloud floor"}, {waveScene, "slab wave"}, {blobScene, "dented ball"},
-                {cubeScene, "lattice"}};
+namespace {
+
+struct SceneNames {
+  SceneFunction function;
+  const char* name;
+  const char* title;
+};
+const SceneNames kNames[] = {{tunnelScene, "opening", "Opening"},
+                             {worldScene, "orbit", "Orbiting discs"},
+                             {treeScene, "trees", "Trees and tower"},
+                             {floorScene, "cloud floor", "Cloud floor"},
+                             {waveScene, "slab wave", "Slab wave"},
+                             {blobScene, "dented ball", "Dented ball"},
+                             {cubeScene, "lattice", "Cube lattice"}};
+
+const SceneNames* namesOf(SceneFunction function) {
   for (const auto& entry : kNames) {
-    if (entry.function == function) return entry.name;
+    if (entry.function == function) return &entry;
   }
-  return "?";
+  return nullptr;
+}
+
+}  // namespace
+
+const char* sceneName(SceneFunction function) {
+  const SceneNames* names = namesOf(function);
+  return names ? names->name : "?";
+}
+
+const char* sceneTitle(SceneFunction function) {
+  const SceneNames* names = namesOf(function);
+  return names ? names->title : "?";
 }
 
 void prepareTimeline(Timeline* table) {

@@ -37,6 +37,9 @@ void prepareTimeline(Timeline* table);
 // a function the demo's timeline does not call.
 const char* sceneName(SceneFunction function);
 
+// The scene's title as the README lists the seven scenes ("Opening", "Cube lattice"); "?" likewise.
+const char* sceneTitle(SceneFunction function);
+
 // The row's start: the previous row's end, 0 for row 0.
 inline float rowStart(const Timeline& table, int32_t row) {
   return row > 0 ? table.rows[row - 1].end : 0.0f;

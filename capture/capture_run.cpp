@@ -176,6 +176,31 @@ bool checkOutputPaths(const CaptureOptions& o, char* error, size_t size) {
   return true;
 }
 
+// One chapter per scene that shows in the file's frames, titled as the README lists the scenes,
+// timed from the file's first frame and cut to its last.
+int sceneChapters(const Capture& c, VideoChapter* out) {
+  const int fps = c.options->fps;
+  const double first = static_cast<double>(c.firstFrame) / fps;
+  const double end = static_cast<double>(c.endFrame) / fps;
+  auto milliseconds = [&](double t) {
+    double clipped = t < first ? first : t > end ? end : t;
+    return static_cast<int64_t>((clipped - first) * 1000.0 + 0.5);
+  };
+  // From the rows' ends alone: the table's run starts are filled only when the demo starts.
+  int count = 0;
+  float runStart = 0.0f;
+  for (int32_t row = 0; row < timeline.count; ++row) {
+    const TimelineEntry& entry = timeline.rows[row];
+    if (row > 0 && timeline.rows[row - 1].function != entry.function) runStart = rowStart(timeline, row);
+    bool lastOfRun = row + 1 == timeline.count || timeline.rows[row + 1].function != entry.function;
+    if (!lastOfRun) continue;
+    int64_t startMs = milliseconds(runStart);
+    int64_t endMs = milliseconds(entry.end);
+    if (endMs > startMs) out[count++] = VideoChapter{startMs, endMs, sceneTitle(entry.function)};
+  }
+  return count;
+}
+
 bool openOutputs(Capture* c) {
   const CaptureOptions& o = *c->options;
   char error[512];
@@ -189,8 +214,10 @@ bool openOutputs(Capture* c) {
     if (!c->wav) fail(c, error);
   }
   if (o.videoPath && !c->failed) {
+    VideoChapter chapters[kTimelineRows];
+    int chapterCount = sceneChapters(*c, chapters);
     c->video = videoOpen(&c->videoWriter, o.videoPath, o.videoKind, o.fps, kScreenWidth,
-                         kScreenHeight, o.scale, error, sizeof error);
+                         kScreenHeight, o.scale, error, sizeof error, chapters, chapterCount);
     if (c->video) videoSetChangingRows(&c->videoWriter, kPictureTop, kPictureTop + kPictureHeight);
     if (!c->video) fail(c, error);
   }

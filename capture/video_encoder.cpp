@@ -302,10 +302,37 @@ void freeAll(VideoEncoder* writer) {
   av_packet_free(&writer->audioPacket);
 }
 
+// The muxer owns them from here: avformat_free_context frees each chapter and its title.
+void addChapters(VideoEncoder* writer, const VideoChapter* chapters, int count) {
+  AVFormatContext* format = writer->format;
+  format->chapters = static_cast<AVChapter**>(av_calloc(static_cast<size_t>(count), sizeof(AVChapter*)));
+  if (!format->chapters) {
+    setMessage(writer, "out of memory");
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    AVChapter* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (!chapter) {
+      setMessage(writer, "out of memory");
+      return;
+    }
+    format->chapters[format->nb_chapters++] = chapter;
+    chapter->id = i + 1;
+    chapter->time_base = AVRational{1, 1000};
+    chapter->start = chapters[i].startMs;
+    chapter->end = chapters[i].endMs;
+    if (av_dict_set(&chapter->metadata, "title", chapters[i].title, 0) < 0) {
+      setMessage(writer, "out of memory");
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps, int width, int height,
-               int scale, char* error, int errorSize) {
+               int scale, char* error, int errorSize, const VideoChapter* chapters,
+               int chapterCount) {
   writer->kind = kind;
   writer->width = width;
   writer->height = height;
@@ -337,6 +364,7 @@ bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps
     writer->format->io_open = openForMuxer;
     writer->format->io_close2 = closeForMuxer;
   }
+  if (!writer->failed && chapterCount > 0) addChapters(writer, chapters, chapterCount);
   if (!writer->failed && openVideoStream(writer, fps) && openAudioStream(writer)) {
     writer->format->pb = openIo(&writer->stream, true);
     if (!writer->format->pb) {

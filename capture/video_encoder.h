@@ -24,6 +24,13 @@ struct FileStream {
   int64_t position = 0;
 };
 
+// A span of the file's own time, in milliseconds from its start, that players list by title.
+struct VideoChapter {
+  int64_t startMs;
+  int64_t endMs;
+  const char* title;
+};
+
 struct VideoEncoder {
   VideoKind kind = VideoKind::None;
   OutputFile output;
@@ -55,8 +62,10 @@ struct VideoEncoder {
 // Picks the codecs for kind, creates the temporary file and writes the container header, so that
 // a missing encoder or an unwritable path fails before any frame is rendered. writer is newly
 // constructed. path is a file path, never a URL: FFmpeg opens nothing itself.
+// chapters (count of them, in order) go into the header as the container's chapter list.
 bool encoderOpen(VideoEncoder* writer, const char* path, VideoKind kind, int fps, int width,
-                 int height, int scale, char* error, int errorSize);
+                 int height, int scale, char* error, int errorSize,
+                 const VideoChapter* chapters = nullptr, int chapterCount = 0);
 
 // Declares that only rows [first, end) of the screens after the first one can differ from it;
 // before the first frame. Ignored unless first * scale and end * scale are even.

@@ -132,10 +132,12 @@ bool failed(const VideoWriterState* s) { return s->encoder.failed.load(std::memo
 }  // namespace
 
 bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, int width, int height,
-               int scale, char* error, int errorSize) {
+               int scale, char* error, int errorSize, const VideoChapter* chapters,
+               int chapterCount) {
   writer->state = new VideoWriterState;
   VideoWriterState* s = writer->state;
-  if (!encoderOpen(&s->encoder, path, kind, fps, width, height, scale, error, errorSize)) {
+  if (!encoderOpen(&s->encoder, path, kind, fps, width, height, scale, error, errorSize, chapters,
+                   chapterCount)) {
     destroy(writer);
     return false;
   }

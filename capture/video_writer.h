@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "capture/options.h"
+#include "capture/video_encoder.h"
 
 struct VideoWriterState;
 
@@ -16,7 +17,8 @@ struct VideoWriter {
 // Opens the encoders and the temporary file and writes the header before returning, so that a
 // missing encoder or an unwritable path fails before any frame is rendered; then starts the thread.
 bool videoOpen(VideoWriter* writer, const char* path, VideoKind kind, int fps, int width, int height,
-               int scale, char* error, int errorSize);
+               int scale, char* error, int errorSize, const VideoChapter* chapters = nullptr,
+               int chapterCount = 0);
 
 // Declares that only rows [first, end) of the screens can differ from the first screen's (the
 // letterbox bars never change), so that the rest is converted only at the start.
