@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # velmora.exe in a real window under Wine on Xvfb, driven with xdotool and seen through xwd: the
-# letterboxed picture, P holding it, Escape ending the run with exit code 0; with no sound output,
-# and with no display, a non-zero exit that says why.
+# letterboxed picture, P holding it, Escape ending the run with exit code 0; with no sound output
+# a message box that says why, and with no display a line that does, each ending non-zero.
 #   wine_window.sh path/to/velmora.exe     WINEPREFIX names a prefix (tools/windows/wine-prefix.sh)
 set -uo pipefail
 . "$(dirname "$0")/../support/xvfb.sh"
@@ -106,14 +106,25 @@ wait_end "$start_timeout"
 [ "$code" = 0 ] || { cat "$work/out"; fail "Escape ended the demo with $code, not 0"; }
 
 echo "== no sound output at all"
+# The reason is told in the box, where a viewer who started it from Explorer looks, and the
+# demo's own window never opens; dismissing the box ends the run with an error.
 start alsa-none.conf
 window_seen=0
+box=
 deadline=$((SECONDS + start_timeout))
-while running && [ $SECONDS -lt $deadline ]; do
+while running && [ -z "$box" ] && [ $SECONDS -lt $deadline ]; do
   has_window && window_seen=1
+  box=$(DISPLAY=$display xdotool search --name '^Velmora message$' 2>/dev/null | head -1)
   sleep 0.05
 done
-wait_end 0
+if [ -z "$box" ]; then
+  fail "no message box with no sound output"
+else
+  sleep 0.5
+  running || fail "the demo ended with its box still up"
+  DISPLAY=$display xdotool windowfocus --sync "$box" key Return 2>/dev/null
+fi
+wait_end "$change_timeout"
 [ "$code" != running ] || fail "still running with no sound output"
 [ "$code" != running ] && [ "$code" != 0 ] || fail "no sound output ended with $code, not an error"
 [ $window_seen = 0 ] || fail "a window opened with no sound output"
@@ -131,4 +142,4 @@ if [ $failures -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "ok: letterboxed picture, P holds it, Escape exits 0; no sound and no display exit non-zero and say why"
+echo "ok: letterboxed picture, P holds it, Escape exits 0; no sound (in a box) and no display exit non-zero and say why"
