@@ -1,14 +1,18 @@
-// Generates the Windows program icon from the logo: its first letter, white on a dark square.
+// Generates the program icon from the logo: its first letter, white on a dark square.
 //
-//   velmora-icon LOGO.bin OUTPUT.ico
+//   velmora-icon LOGO.bin OUTPUT.ico [OUTPUT.png]
 //
+// The PNG, when asked for, is the largest size, for the Linux desktop.
 // LOGO.bin is the committed 1-bit logo (496 x 143, 62 bytes a row, bit 0 leftmost). Each icon size
 // is an area average of a square cut around the first letter, so its barred strokes turn to grey
-// where a pixel covers both ink and gaps. The images are 32-bit colour with an all-clear
+// where a pixel covers both ink and gaps. Explorer's large views use the 256-pixel image. The images are 32-bit colour with an all-clear
 // AND mask, the form every Windows version since XP reads.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "capture/png_writer.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ constexpr int kCutLeft = -22;
 constexpr int kCutTop = -4;
 constexpr int kCutSide = 152;  // a margin of about a sixth of the letter all round
 
-constexpr int kSizes[] = {16, 24, 32, 48, 64};
+constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
 constexpr uint32_t kBackground = 0x101018;  // 0x00RRGGBB
 constexpr uint32_t kInk = 0xffffff;
 
@@ -50,6 +54,41 @@ void put32(std::vector<uint8_t>* out, uint32_t v) {
   put16(out, v >> 16);
 }
 
+// The first letter at size x size, 0x00RRGGBB, rows top-down.
+std::vector<uint32_t> iconPixels(const std::vector<uint8_t>& logo, int size) {
+  std::vector<uint32_t> out;
+  for (int row = 0; row < size; ++row) {
+    for (int column = 0; column < size; ++column) {
+      int coverage = 0, total = 0;
+      if (size <= kCutSide) {
+        // Each icon pixel averages the logo pixels whose centres fall in its share of the cut.
+        int y0 = kCutTop + row * kCutSide / size, y1 = kCutTop + (row + 1) * kCutSide / size;
+        int x0 = kCutLeft + column * kCutSide / size, x1 = kCutLeft + (column + 1) * kCutSide / size;
+        for (int y = y0; y < y1; ++y) {
+          for (int x = x0; x < x1; ++x) coverage += ink(logo, x, y) ? 1 : 0;
+        }
+        total = (x1 - x0) * (y1 - y0);
+      } else {
+        // Icon pixels smaller than a logo pixel hold no logo pixel's centre: each averages the
+        // logo by the area it overlaps, in units of 1 / size of a logo pixel.
+        int y0 = row * kCutSide, y1 = y0 + kCutSide, x0 = column * kCutSide, x1 = x0 + kCutSide;
+        for (int y = y0 / size; y * size < y1; ++y) {
+          int dy = std::min(y1, (y + 1) * size) - std::max(y0, y * size);
+          for (int x = x0 / size; x * size < x1; ++x) {
+            int dx = std::min(x1, (x + 1) * size) - std::max(x0, x * size);
+            if (ink(logo, kCutLeft + x, kCutTop + y)) coverage += dx * dy;
+          }
+        }
+        total = kCutSide * kCutSide;
+      }
+      out.push_back(uint32_t(mix(kBackground, kInk, 0, coverage, total)) |
+                    uint32_t(mix(kBackground, kInk, 8, coverage, total)) << 8 |
+                    uint32_t(mix(kBackground, kInk, 16, coverage, total)) << 16);
+    }
+  }
+  return out;
+}
+
 // The icon image of size x size: a BITMAPINFOHEADER (height doubled for the mask), rows bottom-up
 // in blue, green, red, alpha, then the AND mask, one bit a pixel, rows padded to 32 bits.
 std::vector<uint8_t> iconImage(const std::vector<uint8_t>& logo, int size) {
@@ -60,19 +99,13 @@ std::vector<uint8_t> iconImage(const std::vector<uint8_t>& logo, int size) {
   put16(&out, 1);   // planes
   put16(&out, 32);  // bits per pixel
   for (int i = 0; i < 6; ++i) put32(&out, 0);  // no compression, sizes and palette left to readers
-  // Each icon pixel averages the logo pixels whose centres fall in its share of the cut.
+  std::vector<uint32_t> pixels = iconPixels(logo, size);
   for (int row = size - 1; row >= 0; --row) {
-    int y0 = kCutTop + row * kCutSide / size, y1 = kCutTop + (row + 1) * kCutSide / size;
     for (int column = 0; column < size; ++column) {
-      int x0 = kCutLeft + column * kCutSide / size, x1 = kCutLeft + (column + 1) * kCutSide / size;
-      int coverage = 0;
-      for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) coverage += ink(logo, x, y) ? 1 : 0;
-      }
-      int total = (x1 - x0) * (y1 - y0);
-      out.push_back(mix(kBackground, kInk, 0, coverage, total));
-      out.push_back(mix(kBackground, kInk, 8, coverage, total));
-      out.push_back(mix(kBackground, kInk, 16, coverage, total));
+      uint32_t p = pixels[size_t(row * size + column)];
+      out.push_back(uint8_t(p));
+      out.push_back(uint8_t(p >> 8));
+      out.push_back(uint8_t(p >> 16));
       out.push_back(0xff);
     }
   }
@@ -84,8 +117,8 @@ std::vector<uint8_t> iconImage(const std::vector<uint8_t>& logo, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s LOGO.bin OUTPUT.ico\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s LOGO.bin OUTPUT.ico [OUTPUT.png]\n", argv[0]);
     return 2;
   }
   std::vector<uint8_t> logo(kLogoBytes + 1);
@@ -108,7 +141,7 @@ int main(int argc, char** argv) {
   uint32_t offset = 6 + 16 * kCount;
   for (int size : kSizes) {
     images.push_back(iconImage(logo, size));
-    file.push_back(uint8_t(size));
+    file.push_back(uint8_t(size));  // 256 is written as 0
     file.push_back(uint8_t(size));
     file.push_back(0);  // no palette
     file.push_back(0);
@@ -128,6 +161,16 @@ int main(int argc, char** argv) {
   if (!ok) {
     std::fprintf(stderr, "velmora-icon: cannot write %s\n", argv[2]);
     return 1;
+  }
+  if (argc == 4) {
+    constexpr int kLargest = kSizes[kCount - 1];
+    std::vector<uint32_t> pixels = iconPixels(logo, kLargest);
+    char error[512];
+    if (!writePngPicture(argv[3], pixels.data(), kLargest, kLargest, kLargest * 4, error,
+                         sizeof error)) {
+      std::fprintf(stderr, "velmora-icon: %s\n", error);
+      return 1;
+    }
   }
   return 0;
 }

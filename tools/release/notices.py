@@ -25,7 +25,7 @@ COMPONENTS = [
      "built": ["libopenmpt.a"], "text": "libopenmpt0", "version": "0.6.9-1"},
     {"name": "mingw-w64 runtime and winpthreads",
      "licence": "ZPL-2.1, MIT (winpthreads), public domain and others as listed below",
-     "packages": ["mingw-w64-x86-64-dev"], "text": "mingw-w64-x86-64-dev"},
+     "packages": ["mingw-w64-x86-64-dev"]},
     {"name": "GCC runtime libraries (libgcc, libstdc++)",
      "licence": "GPL-3.0-or-later WITH GCC-exception-3.1",
      "packages": ["g++-mingw-w64-x86-64-posix", "gcc-mingw-w64-x86-64-posix",
