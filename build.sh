@@ -8,6 +8,7 @@
 #   ./build.sh windows   build dist/windows/velmora.exe
 #   ./build.sh web       build the demo for web browsers into dist/web/
 #   ./build.sh test-web  the web build's checks alone (they compare its frames with build/'s)
+#   ./build.sh release   the archives for viewers, the video and their sums in dist/release/
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -46,6 +47,7 @@ windows_build() {
   install_packages tools/windows/debian-packages.txt
   local prefixes
   prefixes=$(tools/windows/build-libraries.sh "$jobs")
+  windows_prefixes=$prefixes
   # The demo and its check program only: the capture tool, the tools and the benchmarks need
   # libraries that are not built for Windows.
   configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
@@ -76,6 +78,7 @@ build_web() {
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
   local prefix
   prefix=$(VELMORA_JOBS=$jobs tools/web/build-libopenmpt.sh)
+  web_prefix=$prefix
   PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF \
     >/dev/null
@@ -128,6 +131,59 @@ test_web() {
   # The page is checked even when the frames differ, so that one run tells everything.
   NODE_PATH=$modules/node_modules node tests/web/page_test.mjs dist/web build-web/page || failed=1
   return $failed
+}
+
+# The release: the Windows, Linux and web archives with their licences, the video, and their sums,
+# in dist/release/. The commit's time stands for every file's, and build paths are mapped away,
+# so that two checkouts of one commit make the same bytes.
+release() {
+  install_packages
+  install_packages tools/release/debian-packages.txt
+  local version out=dist/release stage
+  version=$(sed -n 's/^project(velmora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+  windows_build
+  build_web
+  tools/linux/build-demo.sh build-linux "$jobs" >/dev/null
+  # The capture tool and the icon's PNG come from a build of the host's own, without the tests.
+  cmake -S . -B build-host -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELMORA_BENCH=OFF >/dev/null
+  cmake --build build-host -j "$jobs" --target velmora-capture velmora-icon
+  rm -rf "$out"
+  stage=$(mktemp -d)
+  mkdir -p "$out" "$stage/windows" "$stage/linux" "$stage/web"
+
+  local notices=tools/release/notices.py
+  cp dist/windows/velmora.exe LICENSE "$stage/windows/"
+  sed "s/@VERSION@/$version/" tools/release/README-windows.txt | sed 's/$/\r/' >"$stage/windows/README.txt"
+  # shellcheck disable=SC2086 # the prefixes are a ';'-separated list of folders without spaces
+  $notices --map build-windows/velmora.map --libraries ${windows_prefixes//;/ } \
+    --title "Velmora $version for Windows (velmora.exe)" "$stage/windows/THIRD-PARTY-NOTICES.txt"
+  tools/release/archive.py "$out/velmora-$version-windows-x86_64.zip" "$stage/windows" \
+    "velmora-$version-windows-x86_64"
+
+  cp build-linux/velmora build-linux/THIRD-PARTY-NOTICES.txt LICENSE tools/release/velmora.desktop \
+    "$stage/linux/"
+  sed "s/@VERSION@/$version/" tools/release/README-linux.txt >"$stage/linux/README.txt"
+  build-host/tools/icon/velmora-icon assets/logo.bin "$stage/icon.ico" "$stage/linux/velmora.png"
+  tools/release/archive.py "$out/velmora-$version-linux-x86_64.tar.gz" "$stage/linux" \
+    "velmora-$version-linux-x86_64"
+
+  cp dist/web/* LICENSE "$stage/web/"
+  $notices --map build-web/velmora.trace --libraries "$web_prefix" \
+    --title "Velmora $version for web browsers (velmora.wasm, velmora.js)" \
+    "$stage/web/THIRD-PARTY-NOTICES.txt"
+  tools/release/archive.py "$out/velmora-$version-web.zip" "$stage/web" "velmora-$version-web"
+  rm -rf "$stage"
+
+  # The picture alone at 1920 x 960, for uploading (players list the scenes as chapters).
+  local video=(--picture --scale 3) size=1920x960
+  # FALLBACK while the capture tool has no --picture: the whole screen at 1280 x 960.
+  build-host/velmora-capture --help | grep -q -- --picture || { video=(--scale 2); size=1280x960; }
+  build-host/velmora-capture --video "$out/velmora-$version-$size.mp4" "${video[@]}"
+  (cd "$out" && sha256sum -- *.zip *.tar.gz *.mp4 >SHA256SUMS)
+  echo "release: $out/ holds:"
+  (cd "$out" && ls -l)
 }
 
 case "${1:-}" in
@@ -183,8 +239,11 @@ case "${1:-}" in
   test-web)
     test_web
     ;;
+  release)
+    release
+    ;;
   *)
-    echo "usage: $0 play|test|windows|web|test-web" >&2
+    echo "usage: $0 play|test|windows|web|test-web|release" >&2
     exit 2
     ;;
 esac

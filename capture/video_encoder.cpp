@@ -17,7 +17,6 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "capture/upscale.h"
 #include "capture/yuv.h"
@@ -116,10 +115,10 @@ bool openVideoStream(VideoEncoder* writer, int fps) {
     c->max_b_frames = 0;
     av_opt_set(c->priv_data, "preset", kH264Preset, 0);
     av_opt_set(c->priv_data, "crf", kH264Crf, 0);
-    // x264's own choice (one and a half threads a core) starves the renderer and the encoding
-    // threads on a busy machine; a few frame threads keep up with 60 fps many times over.
-    unsigned cores = std::thread::hardware_concurrency();
-    c->thread_count = cores >= 8 ? kH264Threads : 0;
+    // A fixed count on every machine: x264's output depends on how many frame threads coded it,
+    // so this keeps a capture the same bytes wherever it is made. x264's own choice (one and a
+    // half threads a core) would also starve the renderer on a busy machine.
+    c->thread_count = kH264Threads;
   } else {
     // 0x00RRGGBB words are the bytes B, G, R, 0: FFV1 takes them as they are, full-range RGB.
     c->pix_fmt = AV_PIX_FMT_0RGB32;

@@ -21,7 +21,7 @@ done
 
 resources=$(x86_64-w64-mingw32-windres -i "$exe" -O rc 2>&1) || fail "windres cannot read the resources"
 grep -q 'RT_GROUP_ICON' <<<"$resources" || fail "no icon"
-grep -q 'Has 5 elements' <<<"$resources" || fail "the icon does not hold its five sizes"
+grep -q 'Has 7 elements' <<<"$resources" || fail "the icon does not hold its seven sizes (16 to 256 pixels)"
 grep -q 'VALUE "ProductName", "Velmora"' <<<"$resources" || fail "no product name"
 grep -Eq 'VALUE "ProductVersion", "[0-9]+\.[0-9]+\.[0-9]+"' <<<"$resources" || fail "no version"
 grep -q 'VALUE "LegalCopyright", "Copyright' <<<"$resources" || fail "no copyright line"
