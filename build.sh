@@ -4,7 +4,7 @@
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
 #                     the tests with threads under ThreadSanitizer, then the Windows build under
 #                     Wine, then the web build's checks (its frames under node, its page in
-#                     headless chromium)
+#                     headless chromium), then the release and its checks
 #   ./build.sh windows   build dist/windows/velmora.exe
 #   ./build.sh web       build the demo for web browsers into dist/web/
 #   ./build.sh test-web  the web build's checks alone (they compare its frames with build/'s)
@@ -177,11 +177,15 @@ release() {
   rm -rf "$stage"
 
   # The picture alone at 1920 x 960, for uploading (players list the scenes as chapters).
-  local video=(--picture --scale 3) size=1920x960
-  # FALLBACK while the capture tool has no --picture: the whole screen at 1280 x 960.
-  build-host/velmora-capture --help | grep -q -- --picture || { video=(--scale 2); size=1280x960; }
-  build-host/velmora-capture --video "$out/velmora-$version-$size.mp4" "${video[@]}"
-  (cd "$out" && sha256sum -- *.zip *.tar.gz *.mp4 >SHA256SUMS)
+  # VELMORA_RELEASE_VIDEO=0 leaves it out, for the reproducibility check's second build, which
+  # compares the capture tool instead.
+  if [ "${VELMORA_RELEASE_VIDEO:-1}" != 0 ]; then
+    local video=(--picture --scale 3) size=1920x960
+    # FALLBACK while the capture tool has no --picture: the whole screen at 1280 x 960.
+    build-host/velmora-capture --help | grep -q -- --picture || { video=(--scale 2); size=1280x960; }
+    build-host/velmora-capture --video "$out/velmora-$version-$size.mp4" "${video[@]}"
+  fi
+  (cd "$out" && sha256sum -- *.zip *.tar.gz $(ls -- *.mp4 2>/dev/null) >SHA256SUMS)
   echo "release: $out/ holds:"
   (cd "$out" && ls -l)
 }
@@ -228,6 +232,13 @@ case "${1:-}" in
 
     windows_test
     test_web
+
+    # The release: its archives, notices, version and sums; the Linux demo in bare Debian 11; a
+    # second build from a clone elsewhere, byte for byte.
+    release
+    tests/release/check_release.sh
+    tests/release/debian11_run.sh build-linux/velmora
+    tests/release/reproducible.sh
     ;;
   windows)
     windows_build
