@@ -169,7 +169,9 @@ release() {
   tools/release/archive.py "$out/velmora-$version-linux-x86_64.tar.gz" "$stage/linux" \
     "velmora-$version-linux-x86_64"
 
-  cp dist/web/* LICENSE "$stage/web/"
+  # Whatever the page build put there, its precompressed copies included.
+  cp -r dist/web/. "$stage/web/"
+  cp LICENSE "$stage/web/"
   $notices --map build-web/velmora.trace --libraries "$web_prefix" \
     --title "Velmora $version for web browsers (velmora.wasm, velmora.js)" \
     "$stage/web/THIRD-PARTY-NOTICES.txt"

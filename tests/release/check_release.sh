@@ -7,6 +7,8 @@
 #   check_release.sh        from the top of the checkout, after ./build.sh release
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+# Archive entries are in byte order, as sort gives them only in the C locale.
+export LC_ALL=C
 out=dist/release
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -38,7 +40,7 @@ contents() {
 windows=velmora-$version-windows-x86_64 linux=velmora-$version-linux-x86_64 web=velmora-$version-web
 contents "$windows.zip" "$windows" LICENSE README.txt THIRD-PARTY-NOTICES.txt velmora.exe
 contents "$linux.tar.gz" "$linux" LICENSE README.txt THIRD-PARTY-NOTICES.txt velmora velmora.desktop velmora.png
-page=$(cd dist/web && ls)
+page=$(cd dist/web && find . -type f | sed 's|^\./||')
 # shellcheck disable=SC2086 # the page's file names have no spaces
 contents "$web.zip" "$web" LICENSE THIRD-PARTY-NOTICES.txt $page
 cmp -s "$work/$windows/velmora.exe" dist/windows/velmora.exe || fail "the zip's velmora.exe is not dist/windows/'s"
