@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # notices.py over small link maps of this machine's own libraries: a library it knows gets its
-# section with the Debian package's licence text; one it does not know fails the run, named; a
-# file that is no map fails too.
+# section with the Debian package's licence text; one it does not know fails the run, named, and so
+# does a library of our own builds in a folder not named as one; a file that is no map fails too.
 #   notices_test.sh path/to/notices.py
 set -uo pipefail
 notices=$1
@@ -42,6 +42,18 @@ if "$notices" "$work/unknown.txt" --map "$work/unknown.trace" --title "a test" 2
 fi
 grep -qF "no notice for $png" "$work/err" || fail "the failure does not name $png: $(cat "$work/err")"
 [ -e "$work/unknown.txt" ] && fail "notices were written though one is missing"
+
+# Our own builds of SDL2 sit in a cache folder, wherever that is (here under the temporary folder):
+# named as ours, it gets the Debian package's text; not named, it is a library without a notice.
+printf '%s\n' "$work/cache/sdl2/lib/libSDL2.a(SDL.c.o)" >"$work/ours.map"
+if ! "$notices" "$work/ours.txt" --map "$work/ours.map" --libraries "$work/cache/sdl2" --title "a test" 2>"$work/err"; then
+  fail "our SDL2 build failed: $(cat "$work/err")"
+else
+  grep -q '^- SDL2: Zlib' "$work/ours.txt" && grep -q 'Text: the copyright file of the Debian package libsdl2-2.0-0' "$work/ours.txt" ||
+    fail "no SDL2 section for our build of it"
+fi
+"$notices" "$work/unnamed.txt" --map "$work/ours.map" --title "a test" 2>/dev/null &&
+  fail "an SDL2 in a folder not named as ours passed"
 
 echo "not a map" >"$work/nothing.map"
 "$notices" "$work/nothing.txt" --map "$work/nothing.map" --title "a test" 2>/dev/null &&

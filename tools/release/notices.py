@@ -42,6 +42,8 @@ COMPONENTS = [
 FONT = {"name": "Comfortaa (the glyph sheet is a rendering of it)", "licence": "OFL-1.1",
         "text": "fonts-comfortaa"}
 OURS = re.compile(r"(^|/)libvelmora_\w+\.a$")
+# emcc compiles a source given to the link into a temporary object of its own.
+EMCC_TEMPORARY = re.compile(r"/emscripten_temp_\w+/[^/]+\.o$")
 
 
 def linked_files(map_text):
@@ -107,10 +109,11 @@ def main():
     missing = []
     libraries = [os.path.realpath(d) for d in args.libraries]
     for path in archives + objects:
-        if OURS.search(path) or not path.startswith("/") or path.startswith("/tmp/"):
-            continue  # our own code: LICENSE covers it
         real = os.path.realpath(path)
-        if any(real.startswith(d + os.sep) for d in libraries) or path.startswith("/opt/velmora/"):
+        ours = any(real.startswith(d + os.sep) for d in libraries) or path.startswith("/opt/velmora/")
+        if not ours and (OURS.search(path) or not path.startswith("/") or EMCC_TEMPORARY.search(path)):
+            continue  # our own code, in the build tree: LICENSE covers it
+        if ours:
             package = None
             which = [i for i, c in enumerate(COMPONENTS) if os.path.basename(path) in c.get("built", [])]
             what = os.path.basename(path)
