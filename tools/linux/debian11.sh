@@ -10,7 +10,6 @@ set -euo pipefail
 
 kind=${1:?usage: debian11.sh build|bare DIR}
 dir=${2:?usage: debian11.sh build|bare DIR}
-here=$(cd "$(dirname "$0")" && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/velmora/debian11
 mirror=http://deb.debian.org/debian
 
