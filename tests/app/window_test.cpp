@@ -221,14 +221,15 @@ void xdotool(const std::string& display, const std::string& arguments) {
 }
 
 // One Xvfb server for the test (640 x 480 at 24 bits unless told), on a display number it picks
-// itself.
+// itself. -noreset: a server resets when its last client leaves and refuses whoever connects
+// meanwhile, which would fail the next step of a test by chance.
 class Xvfb {
  public:
   explicit Xvfb(const std::string& screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp"};
+                                     screen, "-nolisten", "tcp", "-noreset"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
