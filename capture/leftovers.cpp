@@ -162,7 +162,21 @@ bool parseLeftoverName(const char* name, const char* base, long* pid) {
 bool writerIsGone(long pid) {
   if (pid == static_cast<long>(getpid())) return true;
   // EPERM: it lives, under another user.
-  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  if (kill(static_cast<pid_t>(pid), 0) != 0) return errno == ESRCH;
+  // A process that died and whose parent has not yet collected it writes nothing more either.
+  char path[64];
+  formatMessage(path, sizeof path, "/proc/%ld/stat", pid);
+  FILE* stat = std::fopen(path, "re");
+  if (!stat) return false;
+  char line[512];
+  bool dead = false;
+  if (std::fgets(line, sizeof line, stat)) {
+    // "pid (name) S ...": the name may hold anything, so the state follows its last ')'.
+    const char* close = std::strrchr(line, ')');
+    dead = close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
+  }
+  std::fclose(stat);
+  return dead;
 }
 
 void removeLeftovers(const char* const* files, int count, const char* pngDir, char* removed,

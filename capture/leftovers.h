@@ -7,7 +7,8 @@
 // private frame folder (".velmora-capture-PID-XXXXXX"; base null), and then the writer's process id.
 bool parseLeftoverName(const char* name, const char* base, long* pid);
 
-// Whether the process pid is gone. This process counts as gone too: its own files come later.
+// Whether the process pid is gone, or dead and not yet collected. This process counts as gone too:
+// its own files come later.
 bool writerIsGone(long pid);
 
 // Removes, beside each file in files (count of them) and inside pngDir (null for none), the
