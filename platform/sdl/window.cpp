@@ -12,6 +12,7 @@
 #include <SDL2/SDL_syswm.h>
 #endif
 
+#include "base/standard_descriptors.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/window_side.h"
 #include "platform/xp.h"
@@ -191,6 +192,7 @@ int onWindowSide(int (*work)(void*), void* arg) {
 SDL_Window* currentWindow() { return window; }
 
 int xp_main(int (*demo)()) {
+  openClosedStandardDescriptors();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "velmora: SDL did not start: %s\n", SDL_GetError());
     return -1;

@@ -50,7 +50,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& set,
 }
 
 // Starts argv with the given environment; standard output and error go to the file errors (or are
-// discarded). Returns the pid, or -1.
+// discarded), or with errors empty, standard input, output and error are closed. Returns the pid,
+// or -1.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& errors = "/dev/null") {
   std::vector<char*> args, envp;
@@ -60,9 +61,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (errors.empty()) {
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addclose(&actions, fd);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
   int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -278,15 +283,17 @@ struct DemoWindowTest : testing::Test {
     std::remove(errors.c_str());
   }
 
-  // Starts the demo on the test's display with the dummy audio driver.
-  void startDemo(const std::vector<std::string>& extra = {}) {
+  // Starts the demo on the test's display with the dummy audio driver; with closeStandard, with
+  // standard input, output and error closed.
+  void startDemo(const std::vector<std::string>& extra = {}, bool closeStandard = false) {
     std::vector<std::string> set = extra;
     set.push_back("DISPLAY=" + xvfb.display());
     // The dummy driver gives an audio device on machines with no sound card.
     bool audioGiven = false;
     for (const std::string& e : extra) audioGiven = audioGiven || e.rfind("SDL_AUDIODRIVER=", 0) == 0;
     if (!audioGiven) set.push_back("SDL_AUDIODRIVER=dummy");
-    demo = spawn({kDemo}, environmentWith(set, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}), errors);
+    demo = spawn({kDemo}, environmentWith(set, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                 closeStandard ? "" : errors);
     ASSERT_GT(demo, 0);
   }
 
@@ -354,6 +361,23 @@ TEST_F(DemoWindowTest, AutoRepeatedEscapeClosesAtOnce) {
   demo = code == -1 ? demo : -1;
   EXPECT_EQ(code, 0) << readFile(errors);
   xdotool(xvfb.display(), "keyup Escape keyup p");
+}
+
+// Started with standard input, output and error closed, the demo must not let its X connection
+// take those descriptors: whatever it later writes to standard error would go into the connection.
+TEST_F(DemoWindowTest, ClosedStandardDescriptorsAreNullNotTheXConnection) {
+  startDemo({}, true);
+  Screenshot shot;
+  waitForPicture(&shot);
+  for (int fd : {0, 1, 2}) {
+    char target[256] = {};
+    std::string link = "/proc/" + std::to_string(demo) + "/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    EXPECT_EQ(std::string(target, n > 0 ? size_t(n) : 0), "/dev/null") << "descriptor " << fd;
+  }
+  xdotool(xvfb.display(), "key Escape");
+  EXPECT_EQ(waitFor(demo, kStartTimeout), 0);
+  demo = -1;
 }
 
 TEST_F(DemoWindowTest, NoAudioDeviceEndsWithoutAWindowAndSaysWhy) {
