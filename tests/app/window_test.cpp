@@ -380,22 +380,32 @@ TEST_F(DemoWindowTest, ClosedStandardDescriptorsAreNullNotTheXConnection) {
   demo = -1;
 }
 
+// A driver that does not exist, and ALSA with no card to open (which prints lines of its own unless
+// told not to): our one line, nothing before it.
 TEST_F(DemoWindowTest, NoAudioDeviceEndsWithoutAWindowAndSaysWhy) {
-  startDemo({"SDL_AUDIODRIVER=no-such-driver"});
-  int code = -1;
-  bool windowSeen = false;
-  auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
-  while (code == -1 && Clock::now() < deadline) {
-    windowSeen = windowSeen || hasDemoWindow(xvfb.display());
-    code = waitFor(demo, 0.02);
+  const std::vector<std::vector<std::string>> cases = {
+      {"SDL_AUDIODRIVER=no-such-driver"},
+      {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=VelmoraNoSuchCard"},
+  };
+  for (const std::vector<std::string>& environment : cases) {
+    SCOPED_TRACE(environment[0]);
+    startDemo(environment);
+    int code = -1;
+    bool windowSeen = false;
+    auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
+    while (code == -1 && Clock::now() < deadline) {
+      windowSeen = windowSeen || hasDemoWindow(xvfb.display());
+      code = waitFor(demo, 0.02);
+    }
+    if (code != -1) demo = -1;
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "still running";
+    EXPECT_FALSE(windowSeen);
+    std::string text = readFile(errors);
+    EXPECT_EQ(text, "velmora: the sound system did not start (no audio output could be opened)\n");
+    stop(demo);
+    demo = -1;
   }
-  if (code != -1) demo = -1;
-  EXPECT_NE(code, 0);
-  EXPECT_NE(code, -1) << "still running";
-  EXPECT_FALSE(windowSeen);
-  std::string text = readFile(errors);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-  EXPECT_NE(text.find("sound"), std::string::npos) << text;
 }
 
 TEST(DemoStartUp, NoDisplayShowsTheScreenMessageAndFails) {
