@@ -551,4 +551,39 @@ TEST(CaptureTool, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse) {
   waitpid(killed, nullptr, 0);
 }
 
+// What an interrupted run cannot remove of its own it names: here a folder someone made inside its
+// private frame folder, which keeps that folder from going.
+TEST(CaptureTool, AnInterruptedRunNamesWhatItCouldNotRemove) {
+  ScratchDir dir;
+  const std::string frames = dir.file("frames");
+  const std::string errors = dir.file("errors.txt");
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen(errors.c_str(), "w", stderr)) _exit(127);
+    execl(VELMORA_CAPTURE_EXE, VELMORA_CAPTURE_EXE, "--png", frames.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string staging;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (staging.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::error_code missing;
+    if (std::filesystem::is_directory(frames, missing)) {
+      for (const std::string& name : listDir(frames)) staging = name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(staging.empty());
+  std::filesystem::create_directory(std::filesystem::path(frames) / staging / "someone-elses");
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
+  std::string text = readText(errors);
+  EXPECT_NE(text.find("interrupted by Terminated; could not remove " + frames + "/" + staging +
+                      " (Directory not empty)"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(listDir(frames), (std::vector<std::string>{staging}));
+}
+
 }  // namespace
