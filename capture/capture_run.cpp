@@ -139,7 +139,9 @@ void onSound(const int16_t* interleaved, int frames, void* user) {
 // Says which of its own temporary files and folders the run could not remove, if any.
 void reportUnremoved() {
   char unremoved[1024];
-  if (describeUnremoved(unremoved, sizeof unremoved)) std::fprintf(stderr, "velmora-capture: %s\n", unremoved);
+  if (describeUnremoved(unremoved, sizeof unremoved)) {
+    std::fprintf(stderr, "velmora-capture: %s\n", unremoved);
+  }
 }
 
 void abortOutputs(Capture* c) {

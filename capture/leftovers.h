@@ -3,8 +3,9 @@
 
 #include <cstddef>
 
-// Whether name is a temporary file of an output whose file name is base ("base.PID.XXXXXX.part") or a
-// private frame folder (".velmora-capture-PID-XXXXXX"; base null), and then the writer's process id.
+// Whether name is a temporary file of an output whose file name is base ("base.PID.XXXXXX.part"),
+// or with base null a private frame folder (".velmora-capture-PID-XXXXXX"); if so, pid is the
+// writer's process id.
 bool parseLeftoverName(const char* name, const char* base, long* pid);
 
 // Whether the process pid is gone, or dead and not yet collected. This process counts as gone too:

@@ -424,8 +424,8 @@ TEST(CaptureTool, EveryOutputIsOnTheDiskBeforeItsRenameAndItsFolderAfter) {
   pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
-    execlp("strace", "strace", "-f", "-y", "-qq", "-e", "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2",
-           "-o", trace.c_str(), VELMORA_CAPTURE_EXE, "--fps", "30", "--from", "10", "--to", "10.2",
+    execlp("strace", "strace", "-f", "-y", "-qq", "-e",
+           "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2", "-o", trace.c_str(), VELMORA_CAPTURE_EXE, "--fps", "30", "--from", "10", "--to", "10.2",
            "--png", frames.c_str(), "--wav", (dir + "/a.wav").c_str(), "--video",
            (dir + "/a.mkv").c_str(), static_cast<char*>(nullptr));
     _exit(127);
