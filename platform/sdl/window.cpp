@@ -172,6 +172,13 @@ void serveWindow() {
 
 void endWithoutWindow() {
   std::fflush(nullptr);
+#ifdef _WIN32
+  // Not ExitProcess, which is what _Exit does there: it runs every library's detach code on this
+  // thread while the other threads are being ended, and under Wine a thread's own clean-up at that
+  // moment now and then hit a double free, so a close ended in a crash. TerminateProcess ends every
+  // thread at once and runs no detach code; the streams are flushed above.
+  TerminateProcess(GetCurrentProcess(), 0);
+#endif
   std::_Exit(0);
 }
 
