@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -424,6 +423,8 @@ TEST(CaptureTool, EveryOutputIsOnTheDiskBeforeItsRenameAndItsFolderAfter) {
   pid_t pid = fork();
   if (pid == 0) {
     if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
+    // The leak check cannot run under a tracer; the other runs of the tool keep it.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
     execlp("strace", "strace", "-f", "-y", "-qq", "-e",
            "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2", "-o", trace.c_str(), VELMORA_CAPTURE_EXE, "--fps", "30", "--from", "10", "--to", "10.2",
            "--png", frames.c_str(), "--wav", (dir + "/a.wav").c_str(), "--video",
@@ -434,10 +435,27 @@ TEST(CaptureTool, EveryOutputIsOnTheDiskBeforeItsRenameAndItsFolderAfter) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "strace or the run failed: " << status;
 
-  // Each line: "PID call(args) = result"; paths come as <path> after descriptors.
-  const std::regex sync(R"re((?:fsync|fdatasync)\(\d+<([^>]*)>\) = 0)re");
-  const std::regex renameAt(R"re(renameat2?\(\d+<([^>]*)>, "([^"]*)", \d+<([^>]*)>, "([^"]*)")re");
-  const std::regex renamePlain(R"re(rename\("([^"]*)", "([^"]*)"\) = 0)re");
+  // Each line: "PID call(args) = result"; a descriptor comes as N<path>, a name as "name".
+  // fields(line, marks) returns the texts between the marks, in order: '<' for paths, '"' for names.
+  auto fields = [](const std::string& line, const std::string& marks) {
+    std::vector<std::string> out;
+    size_t at = line.find('(');
+    for (char mark : marks) {
+      char close = mark == '<' ? '>' : '"';
+      size_t open = line.find(mark, at);
+      size_t end = open == std::string::npos ? open : line.find(close, open + 1);
+      if (end == std::string::npos) return std::vector<std::string>{};
+      out.push_back(line.substr(open + 1, end - open - 1));
+      at = end + 1;
+    }
+    return out;
+  };
+  auto call = [](const std::string& line) {
+    size_t space = line.find(' ');
+    size_t paren = line.find('(');
+    if (space == std::string::npos || paren == std::string::npos || paren < space) return std::string();
+    return line.substr(space + 1, paren - space - 1);
+  };
   std::set<std::string> synced;
   std::map<std::string, int> lastRenameInto;  // folder -> line of its last rename
   std::map<std::string, int> lastSyncOf;      // folder or file -> line of its last flush
@@ -448,19 +466,27 @@ TEST(CaptureTool, EveryOutputIsOnTheDiskBeforeItsRenameAndItsFolderAfter) {
   auto folderOf = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
   while (std::getline(in, line)) {
     ++number;
-    std::smatch m;
+    if (line.size() < 4 || line.compare(line.size() - 4, 4, " = 0") != 0) continue;
+    const std::string name = call(line);
+    std::vector<std::string> f;
     std::string from, to;
-    if (std::regex_search(line, m, sync)) {
-      synced.insert(m[1]);
-      lastSyncOf[m[1]] = number;
+    if (name == "fsync" || name == "fdatasync") {
+      f = fields(line, "<");
+      ASSERT_EQ(f.size(), 1u) << line;
+      synced.insert(f[0]);
+      lastSyncOf[f[0]] = number;
       continue;
     }
-    if (std::regex_search(line, m, renameAt)) {
-      from = std::string(m[1]) + "/" + std::string(m[2]);
-      to = std::string(m[3]) + "/" + std::string(m[4]);
-    } else if (std::regex_search(line, m, renamePlain)) {
-      from = m[1];
-      to = m[2];
+    if (name == "renameat" || name == "renameat2") {
+      f = fields(line, "<\"<\"");
+      ASSERT_EQ(f.size(), 4u) << line;
+      from = f[0] + "/" + f[1];
+      to = f[2] + "/" + f[3];
+    } else if (name == "rename") {
+      f = fields(line, "\"\"");
+      ASSERT_EQ(f.size(), 2u) << line;
+      from = f[0];
+      to = f[1];
     } else {
       continue;
     }
