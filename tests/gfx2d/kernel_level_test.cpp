@@ -10,6 +10,7 @@
 #include "gfx2d/kernels.h"
 
 TEST(KernelLevel, BestLevelIsWhatTheProcessorRuns) {
+  if (std::getenv("VELMORA_KERNELS") != nullptr) GTEST_SKIP() << "VELMORA_KERNELS caps the level";
 #if defined(__x86_64__)
   __builtin_cpu_init();
   EXPECT_EQ(bestKernelLevel() == KernelLevel::Avx2, bool(__builtin_cpu_supports("avx2")));
