@@ -1,7 +1,6 @@
 // Block fill of the cloud floor and sky: the plain form, its SSE2 twin, and the choice by level.
 #include "scenes/floor_fill.h"
 
-#include "base/kernel_level.h"
 #include "scenes/clouds.h"
 
 #if defined(__SSE2__)
@@ -168,30 +167,3 @@ void fillBlockSse2(uint32_t* pixels, int width) {
 void fillFloorBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<false>(pixels, width); }
 void fillSkyBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<true>(pixels, width); }
 #endif
-
-namespace {
-
-template <bool kSky>
-void fillBlockAtLevel(uint32_t* pixels, int width) {
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Avx2) {
-    if (kSky)
-      fillSkyBlockAvx2(pixels, width);
-    else
-      fillFloorBlockAvx2(pixels, width);
-    return;
-  }
-#endif
-#if defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Sse2) {
-    fillBlockSse2<kSky>(pixels, width);
-    return;
-  }
-#endif
-  fillBlockScalar<kSky>(pixels, width);
-}
-
-}  // namespace
-
-void fillFloorBlock(uint32_t* pixels, int width) { fillBlockAtLevel<false>(pixels, width); }
-void fillSkyBlock(uint32_t* pixels, int width) { fillBlockAtLevel<true>(pixels, width); }

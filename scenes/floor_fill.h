@@ -19,12 +19,8 @@ extern BlockEdges blockEdges;
 
 // Fill the 16 x 16 block whose top-left pixel is pixels (rows width pixels apart) from blockEdges,
 // advancing blockEdges down the block. Floor: blue cloud on black fading into white; sky: the
-// sky palette's colour of the texel fading into white.
-void fillFloorBlock(uint32_t* pixels, int width);
-void fillSkyBlock(uint32_t* pixels, int width);
-
-// The plain forms the SIMD twins are checked against; fillFloorBlock and fillSkyBlock take the
-// form of the kernel level in force.
+// sky palette's colour of the texel fading into white. The plain forms, which the SIMD twins are
+// checked against; the scene takes the form of the kernel level in force (scenes/kernels.h).
 void fillFloorBlockScalar(uint32_t* pixels, int width);
 void fillSkyBlockScalar(uint32_t* pixels, int width);
 #if defined(__SSE2__)

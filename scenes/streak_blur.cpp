@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "base/kernel_level.h"
+#include "scenes/kernels.h"
 #include "scenes/streak_blur_pixel.h"
 
 StreakParams makeStreakParams(int32_t width, int32_t height, float cx, float cy, float keep,
@@ -73,11 +73,8 @@ void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
 }
 #endif
 
-using StreakKernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
-
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale) {
   if (image->pixels == nullptr || image->width <= 0 || image->height <= 0) return;
   StreakParams params = makeStreakParams(image->width, image->height, cx, cy, keep, scale);
-  static const StreakKernel kernels[] = {streakBlurScalar, streakBlurSse2, streakBlurAvx2};
-  kernels[int(kernelLevel())](image->pixels, image->pitch, image->width, image->height, params);
+  sceneKernels().streakBlur(image->pixels, image->pitch, image->width, image->height, params);
 }

@@ -40,5 +40,5 @@ void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t heig
 
 // Each pixel collects 97 % of what lies 2.5 % nearer (cx, cy), so bright shapes draw long fading
 // streaks pointing away from the centre. Works in place; the fourth byte of every pixel becomes 0.
-// Runs the kernel of the level in force (base/kernel_level.h).
+// Runs the kernel of the level in force (scenes/kernels.h).
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale);

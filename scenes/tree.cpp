@@ -12,8 +12,8 @@
 #include "base/fatal.h"
 #include "gfx2d/image.h"
 #include "gfx2d/line.h"
-#include "base/kernel_level.h"
 #include "base/portable_math.h"
+#include "scenes/kernels.h"
 #include "base/random_sequence.h"
 
 namespace {
@@ -38,17 +38,7 @@ void Tree::build() {
   grow(0, depth);
 }
 
-namespace {
-
-// The turns every node of one regrowth shares: the twist's angle and each child's fan angle are the
-// same at every node, only the axes differ, so their sines and cosines are taken once.
-struct GrowTurns {
-  float twistSin, twistCos;
-  float fanSin[kMaxTreeBranching], fanCos[kMaxTreeBranching];
-  float length[kMaxTreeBranching];
-};
-
-void growFrom(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index,
+void growFrom(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
               int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
@@ -71,6 +61,8 @@ void growFrom(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index,
 }
 
 #if defined(__SSE2__)
+namespace {
+
 // Four children's quaternions (lanes past the last child repeat it), as quatFromAxisHalfTurn,
 // quatMultiply and quatToMatrix work them out, each operation in the same order.
 struct QuatLanes {
@@ -110,7 +102,9 @@ Vec3Lanes turnLanes(const QuatLanes& q, const Vec3& p) {
   return {row(m0, m3, m6), row(m1, m4, m7), row(m2, m5, m8)};
 }
 
-void growFromSse2(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index,
+}  // namespace
+
+void growFromSse2(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
                   int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
@@ -169,11 +163,9 @@ void growFromSse2(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t in
 }
 #endif
 
-}  // namespace
-
 void Tree::grow(int32_t index, int32_t remaining, bool plain) {
   const int32_t b = branching;
-  GrowTurns turns;
+  TreeTurns turns;
   // Halves as quatFromAxisAngle takes them.
   const float twistHalf = twist * kTwoPi / 2;
   turns.twistSin = portableSin(twistHalf);
@@ -186,15 +178,7 @@ void Tree::grow(int32_t index, int32_t remaining, bool plain) {
     turns.fanCos[i] = portableCos(fan / 2);
     turns.length[i] = (offset * lengthSpread / static_cast<float>(b - 1) + 1.0f) * lengthFactor;
   }
-#if defined(__SSE2__)
-  if (!plain && kernelLevel() >= KernelLevel::Sse2) {
-    growFromSse2(nodes, b, turns, index, remaining);
-    return;
-  }
-#else
-  (void)plain;  // only the plain walk is built without SSE2 (the WebAssembly build)
-#endif
-  growFrom(nodes, b, turns, index, remaining);
+  (plain ? growFrom : sceneKernels().growTree)(nodes, b, turns, index, remaining);
 }
 
 void Tree::draw(Image* picture, const Camera& camera, uint32_t colour) const {
