@@ -388,6 +388,26 @@ TEST(DemoStartUp, NoDisplayShowsTheScreenMessageAndFails) {
   std::remove(errors.c_str());
 }
 
+// The demo reads VELMORA_KERNELS before it draws anything: a value naming no level is ignored with
+// a warning, ahead of whatever else goes wrong.
+TEST(DemoStartUp, AnUnknownKernelLevelIsNamedFirst) {
+  std::string errors = testing::TempDir() + "velmora_kernels_" + std::to_string(getpid()) + ".txt";
+  std::vector<std::string> env =
+      environmentWith({"SDL_AUDIODRIVER=dummy", "VELMORA_KERNELS=sse9"},
+                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  pid_t demo = spawn({kDemo}, env, errors);
+  ASSERT_GT(demo, 0);
+  int code = waitFor(demo, kStartTimeout);
+  if (code == -1) stop(demo);
+  EXPECT_NE(code, -1) << "still running";
+  std::string text = readFile(errors);
+  EXPECT_EQ(text.find("velmora: VELMORA_KERNELS=sse9 is not scalar, sse2 or avx2; the kernels run "
+                      "at "),
+            0u)
+      << text;
+  std::remove(errors.c_str());
+}
+
 TEST_F(DemoWindowTest, LosingTheDisplayEndsAtOnceWithOneLineAndExitCode1) {
   startDemo();
   Screenshot shot;
