@@ -121,6 +121,14 @@ struct Screenshot {
     return true;
   }
   bool samePicture(const Screenshot& other) const { return pixels == other.pixels; }
+  bool anyLit(int top, int bottom) const {
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (at(x, y) != 0) return true;
+      }
+    }
+    return false;
+  }
 };
 
 uint32_t bigEndian(const std::string& data, size_t offset) {
@@ -292,13 +300,22 @@ struct DemoWindowTest : testing::Test {
   // Waits for the window and for a picture lit in every pixel of rows 80-399 (the opening fades in
   // from black: its stripes cover every row by the end of its first four seconds).
   void waitForPicture(Screenshot* shot) {
+    waitForScreen(shot, [](const Screenshot& s) { return s.rowsAre(80, 399, false); });
+  }
+  // Waits for the window and for its first lit frame: the frame loop is running, which is all
+  // that a test of keys or of the window's end needs, and comes seconds before the whole picture.
+  void waitForFirstFrame(Screenshot* shot) {
+    waitForScreen(shot, [](const Screenshot& s) { return s.anyLit(80, 399); });
+  }
+  template <typename Predicate>
+  void waitForScreen(Screenshot* shot, Predicate lit) {
     auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
     while (!hasDemoWindow(xvfb.display())) {
       ASSERT_LT(Clock::now(), deadline) << "no window named Velmora\n" << readFile(errors);
       ASSERT_EQ(waitFor(demo, 0.05), -1) << "the demo ended early\n" << readFile(errors);
     }
-    ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, shot, [](const Screenshot& s) {
-      return s.width == 640 && s.height == 480 && s.rowsAre(80, 399, false);
+    ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, shot, [&](const Screenshot& s) {
+      return s.width == 640 && s.height == 480 && lit(s);
     })) << "no picture at row 80\n" << readFile(errors);
   }
 
@@ -344,7 +361,7 @@ TEST_F(DemoWindowTest, PictureIsLetterboxedHeldByPAndEndedByEscape) {
 TEST_F(DemoWindowTest, AutoRepeatedEscapeClosesAtOnce) {
   startDemo();
   Screenshot shot;
-  waitForPicture(&shot);
+  waitForFirstFrame(&shot);
   // While P is held the loop only spins, so the first Escape press cannot end the run: only the
   // window closing on the repeated Escape can.
   xdotool(xvfb.display(), "keydown p");
@@ -411,7 +428,7 @@ TEST(DemoStartUp, AnUnknownKernelLevelIsNamedFirst) {
 TEST_F(DemoWindowTest, LosingTheDisplayEndsAtOnceWithOneLineAndExitCode1) {
   startDemo();
   Screenshot shot;
-  waitForPicture(&shot);
+  waitForFirstFrame(&shot);
   xvfb.kill();
   auto killed = Clock::now();
   int code = waitFor(demo, kStartTimeout);
@@ -429,7 +446,7 @@ TEST_F(DemoWindowTest, AWindowDestroyedFromOutsideEndsWithZeroAndNoErrorDump) {
     SCOPED_TRACE(held ? "picture held by P" : "drawing");
     startDemo();
     Screenshot shot;
-    waitForPicture(&shot);
+    waitForFirstFrame(&shot);
     if (held) {
       xdotool(xvfb.display(), "keydown p");
       ASSERT_TRUE(waitForStillPicture(xvfb.display(), &shot));
