@@ -1,4 +1,4 @@
-// Block fill of the cloud floor and sky: the plain form, its SSE2 twin, and the choice by level.
+// Block fill of the cloud floor and sky: the plain form and its SSE2 twin.
 #include "scenes/floor_fill.h"
 
 #include "scenes/clouds.h"
@@ -18,6 +18,19 @@ inline int32_t wrapAdd(int32_t a, int32_t b) {
 inline int32_t wrapSub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+
+}  // namespace
+
+void advanceBlockEdges(BlockEdges& e) {
+  e.uLeft = wrapAdd(e.uLeft, e.uLeftStep);
+  e.vLeft = wrapAdd(e.vLeft, e.vLeftStep);
+  e.shadeLeft += e.shadeLeftStep;
+  e.uRight = wrapAdd(e.uRight, e.uRightStep);
+  e.vRight = wrapAdd(e.vRight, e.vRightStep);
+  e.shadeRight += e.shadeRightStep;
+}
+
+namespace {
 
 // Bits 16..23 of v pick the row, of u the column.
 inline uint32_t texelIndex(int32_t u, int32_t v) {
@@ -59,15 +72,6 @@ inline RowSteps rowSteps(const BlockEdges& e) {
           (e.shadeRight - e.shadeLeft) >> 4};
 }
 
-inline void advanceEdges(BlockEdges& e) {
-  e.uLeft = wrapAdd(e.uLeft, e.uLeftStep);
-  e.vLeft = wrapAdd(e.vLeft, e.vLeftStep);
-  e.shadeLeft += e.shadeLeftStep;
-  e.uRight = wrapAdd(e.uRight, e.uRightStep);
-  e.vRight = wrapAdd(e.vRight, e.vRightStep);
-  e.shadeRight += e.shadeRightStep;
-}
-
 template <bool kSky>
 void fillBlockScalar(uint32_t* pixels, int width) {
   BlockEdges& e = blockEdges;
@@ -82,7 +86,7 @@ void fillBlockScalar(uint32_t* pixels, int width) {
       v = wrapAdd(v, step.dv);
       shade += step.dshade;
     }
-    advanceEdges(e);
+    advanceBlockEdges(e);
     pixels += width;
   }
 }
@@ -157,7 +161,7 @@ void fillBlockSse2(uint32_t* pixels, int width) {
       v = _mm_add_epi32(v, dv4);
       shade = _mm_add_epi32(shade, ds4);
     }
-    advanceEdges(e);
+    advanceBlockEdges(e);
     pixels += width;
   }
 }

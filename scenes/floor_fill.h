@@ -17,6 +17,10 @@ struct BlockEdges {
 
 extern BlockEdges blockEdges;
 
+// Moves the edges one pixel row down. Out of line, so that the AVX2 fill shares it without
+// building a copy of its own.
+void advanceBlockEdges(BlockEdges& e);
+
 // Fill the 16 x 16 block whose top-left pixel is pixels (rows width pixels apart) from blockEdges,
 // advancing blockEdges down the block. Floor: blue cloud on black fading into white; sky: the
 // sky palette's colour of the texel fading into white. The plain forms, which the SIMD twins are
