@@ -1,4 +1,4 @@
-// The radial light-streak blur: parameters, the scalar reference kernel and the kernel choice.
+// The radial light-streak blur: parameters, the scalar reference kernel, and the pass itself.
 #include "scenes/streak_blur.h"
 
 #include <algorithm>
@@ -61,17 +61,6 @@ void streakBlurScalar(uint32_t* pixels, int32_t pitch, int32_t width, int32_t he
   streakQuadrant(pixels, pitch, width, height, ix - 1, iy, -1, +1, ix, height - iy, p);
   streakQuadrant(pixels, pitch, width, height, ix, iy, +1, +1, width - ix, height - iy, p);
 }
-
-#if !defined(__SSE2__)
-void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
-                    const StreakParams& params) {
-  streakBlurScalar(pixels, pitch, width, height, params);
-}
-void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
-                    const StreakParams& params) {
-  streakBlurScalar(pixels, pitch, width, height, params);
-}
-#endif
 
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale) {
   if (image->pixels == nullptr || image->width <= 0 || image->height <= 0) return;
