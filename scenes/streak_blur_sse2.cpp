@@ -58,27 +58,39 @@ inline __m128i streakTwo(__m128i own, __m128i p00, __m128i p10, __m128i p01, __m
   return _mm_packs_epi32(weightedLo(own, sample, dropKeep), weightedHi(own, sample, dropKeep));
 }
 
-inline __m128i dropKeepOf(const StreakRow& r) {
-  return _mm_set1_epi32(int32_t(uint32_t(r.keepWeight) << 16 | uint32_t(r.dropWeight)));
+// One row's pointers and weights, copied out of its StreakRow so that they stay in registers:
+// the pixel stores could otherwise alias the row's fields and force them to be read again.
+struct Lanes {
+  uint32_t* dst;
+  const uint32_t* top;
+  const uint32_t* bottom;
+  int32_t width;
+  __m128i wy;        // the row's weight in every 16-bit lane
+  __m128i dropKeep;  // the 16-bit pair (drop, keep) in every 32-bit lane
+};
+
+inline Lanes lanesOf(const StreakRow& r) {
+  return {r.dst, r.top, r.bottom, r.width, _mm_set1_epi16(int16_t(r.wy)),
+          _mm_set1_epi32(int32_t(uint32_t(r.keepWeight) << 16 | uint32_t(r.dropWeight)))};
 }
 
 // One pixel, its channels side by side: four-byte loads only, so a pixel written a moment ago is
 // forwarded straight from the store.
-void onePixel(const StreakRow& r, int32_t x) {
+inline void onePixel(const Lanes& r, int32_t x) {
   const __m128i zero = _mm_setzero_si128();
-  int32_t fx = x + r.columnOffset[x];
+  int32_t fx = x + columns.offset[x];
   int32_t fx1 = std::min(fx + 1, r.width - 1);
   __m128i left = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx])),
                                     _mm_cvtsi32_si128(int32_t(r.bottom[fx])));
   __m128i right = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(r.top[fx1])),
                                      _mm_cvtsi32_si128(int32_t(r.bottom[fx1])));
-  __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&r.columnWeight[x][0]));
+  __m128i wx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&columns.weight[x][0]));
   wx = _mm_unpacklo_epi64(wx, wx);
   // Top and bottom rows at once, then the bottom row's result swapped under the top's.
   __m128i rows = horizontalQ7(_mm_unpacklo_epi8(left, zero), _mm_unpacklo_epi8(right, zero), wx);
-  __m128i sample = verticalQ7(rows, _mm_shuffle_epi32(rows, 0x4E), _mm_set1_epi16(int16_t(r.wy)));
+  __m128i sample = verticalQ7(rows, _mm_shuffle_epi32(rows, 0x4E), r.wy);
   __m128i own = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(r.dst[x])), zero);
-  __m128i out = weightedLo(own, sample, dropKeepOf(r));
+  __m128i out = weightedLo(own, sample, r.dropKeep);
   out = _mm_packs_epi32(out, out);
   r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
 }
@@ -90,8 +102,8 @@ inline __m128i load4(const uint32_t* q) {
 // Pixels x .. x + 3 of a row that does not read itself. They read two runs of five neighbouring
 // source pixels; where the sample distance steps inside the group, both runs are loaded and each
 // pixel takes the one of its offset.
-void fourPixels(const StreakRow& r, int32_t x) {
-  const int32_t first = r.columnOffset[x], last = r.columnOffset[x + 3];
+inline void fourPixels(const Lanes& r, int32_t x) {
+  const int32_t first = columns.offset[x], last = columns.offset[x + 3];
   const int32_t low = std::min(first, last), high = std::max(first, last);
   if (high - low > 1 || x + low < 0 || x + high + 5 > r.width) {
     for (int32_t i = 0; i < 4; ++i) onePixel(r, x + i);
@@ -100,7 +112,7 @@ void fourPixels(const StreakRow& r, int32_t x) {
   __m128i t0 = load4(r.top + x + first), t1 = load4(r.top + x + first + 1);
   __m128i b0 = load4(r.bottom + x + first), b1 = load4(r.bottom + x + first + 1);
   if (last != first) {
-    __m128i offsets = load4(reinterpret_cast<const uint32_t*>(r.columnOffset + x));
+    __m128i offsets = load4(reinterpret_cast<const uint32_t*>(columns.offset + x));
     __m128i useLast = _mm_cmpeq_epi32(offsets, _mm_set1_epi32(last));
     auto pick = [&](__m128i a, __m128i b) {
       return _mm_or_si128(_mm_andnot_si128(useLast, a), _mm_and_si128(useLast, b));
@@ -110,21 +122,21 @@ void fourPixels(const StreakRow& r, int32_t x) {
     b0 = pick(b0, load4(r.bottom + x + last));
     b1 = pick(b1, load4(r.bottom + x + last + 1));
   }
-  const __m128i zero = _mm_setzero_si128(), wy = _mm_set1_epi16(int16_t(r.wy));
-  const __m128i dropKeep = dropKeepOf(r), own = load4(r.dst + x);
-  __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r.columnWeight[x][0]));
-  __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r.columnWeight[x + 2][0]));
+  const __m128i zero = _mm_setzero_si128(), own = load4(r.dst + x);
+  __m128i wxLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columns.weight[x][0]));
+  __m128i wxHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columns.weight[x + 2][0]));
   __m128i lo = streakTwo(_mm_unpacklo_epi8(own, zero), _mm_unpacklo_epi8(t0, zero),
                          _mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b0, zero),
-                         _mm_unpacklo_epi8(b1, zero), wxLo, wy, dropKeep);
+                         _mm_unpacklo_epi8(b1, zero), wxLo, r.wy, r.dropKeep);
   __m128i hi = streakTwo(_mm_unpackhi_epi8(own, zero), _mm_unpackhi_epi8(t0, zero),
                          _mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b0, zero),
-                         _mm_unpackhi_epi8(b1, zero), wxHi, wy, dropKeep);
+                         _mm_unpackhi_epi8(b1, zero), wxHi, r.wy, r.dropKeep);
   __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(r.dst + x), out);
 }
 
-void independentRow(const StreakRow& r) {
+void independentRow(const StreakRow& row) {
+  const Lanes r = lanesOf(row);
   int32_t x = 0;
   for (; x + 4 <= r.width; x += 4) fourPixels(r, x);
   for (; x < r.width; ++x) onePixel(r, x);
@@ -132,22 +144,26 @@ void independentRow(const StreakRow& r) {
 
 // The rows that read themselves, pixel by pixel from the centre column outward, up to four chains
 // side by side (both rows, both parts of each) so that their latencies overlap.
+template <int kChains>
 void chainRows(const StreakStep& s) {
-  const int32_t ix = s.ix, width = s.chains[0].width;
+  Lanes rows[kChains];
+  for (int32_t i = 0; i < kChains; ++i) rows[i] = lanesOf(s.chains[i]);
+  const int32_t ix = s.ix, width = rows[0].width;
   const int32_t longest = std::max(ix, width - ix);
   for (int32_t k = 0; k < longest; ++k) {
-    for (int32_t i = 0; i < s.chainCount; ++i) {
-      if (k < ix) onePixel(s.chains[i], ix - 1 - k);
+    if (k < ix) {
+      for (int32_t i = 0; i < kChains; ++i) onePixel(rows[i], ix - 1 - k);
     }
-    for (int32_t i = 0; i < s.chainCount; ++i) {
-      if (k < width - ix) onePixel(s.chains[i], ix + k);
+    if (k < width - ix) {
+      for (int32_t i = 0; i < kChains; ++i) onePixel(rows[i], ix + k);
     }
   }
 }
 
 void sse2Step(const StreakStep& s) {
   for (int32_t i = 0; i < s.independentCount; ++i) independentRow(s.independent[i]);
-  if (s.chainCount > 0) chainRows(s);
+  if (s.chainCount == 2) chainRows<2>(s);
+  if (s.chainCount == 1) chainRows<1>(s);
 }
 
 }  // namespace
