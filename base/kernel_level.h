@@ -56,10 +56,13 @@ struct KernelTables {
  private:
   static const Table* all() {
     // Levels above the best get the best one's table, so no index is ever out of reach.
-    static const Table tables[kKernelLevelCount] = {Fill(KernelLevel::Scalar),
-                                                    Fill(belowBest(KernelLevel::Sse2)),
-                                                    Fill(belowBest(KernelLevel::Avx2))};
-    return tables;
+    static const struct Built {
+      Table table[kKernelLevelCount];
+      Built() {
+        for (int i = 0; i < kKernelLevelCount; ++i) table[i] = Fill(belowBest(KernelLevel(i)));
+      }
+    } built;
+    return built.table;
   }
   static KernelLevel belowBest(KernelLevel level) {
     return level < bestKernelLevel() ? level : bestKernelLevel();
