@@ -50,7 +50,8 @@ static FaceBatch batch;
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
-  if (mode == kBlendWrite || selectedSpans == nullptr) selectedSpans = renderKernels().spanListWrite;
+  if (mode == kBlendWrite || selectedSpans == nullptr)
+    selectedSpans = renderKernels().spanListWrite;
   if (mode == kBlendAdd) selectedSpans = renderKernels().spanListAdd;
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {

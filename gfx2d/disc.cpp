@@ -151,14 +151,16 @@ void planFourDiscs(int32_t width, int32_t height, const float* cx, const float* 
 #endif
 
 void planDiscsScalar(int32_t width, int32_t height, const float* cx, const float* cy,
-                     const float* radius, int32_t n, uint32_t colour, DiscRaster* out, bool* drawn) {
+                     const float* radius, int32_t n, uint32_t colour, DiscRaster* out,
+                     bool* drawn) {
   for (int32_t i = 0; i < n; ++i)
     drawn[i] = planDisc(width, height, cx[i], cy[i], radius[i], colour, &out[i]);
 }
 
 #if defined(__SSE2__)
 void planDiscsSse2(int32_t width, int32_t height, const float* cx, const float* cy,
-                   const float* radius, int32_t n, uint32_t colour, DiscRaster* out, bool* drawn) {
+                   const float* radius, int32_t n, uint32_t colour, DiscRaster* out,
+                   bool* drawn) {
   int32_t i = 0;
   for (; i + 4 <= n; i += 4)
     planFourDiscs(width, height, cx + i, cy + i, radius + i, colour, out + i, drawn + i);

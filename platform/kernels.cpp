@@ -1,4 +1,4 @@
-// Fills the platform layer's kernel table of each level and hands out the one of the level in force.
+// Fills the platform layer's kernel table of each level and hands out the one in force.
 #include "platform/kernels.h"
 
 #include "platform/copy_rect.h"

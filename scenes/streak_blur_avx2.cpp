@@ -1,9 +1,9 @@
 // AVX2 form of the streak blur: the SSE2 form's row walk (streak_blur_walk.cpp), with each
 // finished row interpolated along the row once for the two rows that sample it, the rows that do
-// not read themselves made from those eight pixels a step, and the rows that do read themselves as
-// chains of pixels in 32-bit lanes, two rows at a time. Compiled with -mavx2 and only called after a
-// processor check, so nothing here is shared with other files (no inline function of a common
-// header, std::min included, which the linker could pick for code that runs without AVX2).
+// not read themselves made from those eight pixels a step, and the rows that do read themselves
+// as chains of pixels in 32-bit lanes, two rows at a time. Compiled with -mavx2 and only called
+// after a processor check, so nothing here is shared with other files (no inline function of a
+// common header, std::min included, which the linker could pick for code that runs without AVX2).
 #if defined(__x86_64__)
 #include <cassert>
 #include <immintrin.h>

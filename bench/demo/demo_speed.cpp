@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
                kernelLevelFromOption(argv[i + 1], &level)) {
       ++i;
     } else {
-      std::fprintf(stderr, "usage: demo_speed [--checksum] [--kernels scalar|sse2|auto]\n");
+      std::fprintf(stderr, "usage: demo_speed [--checksum] [--kernels scalar|sse2|avx2|auto]\n");
       return 2;
     }
   }

@@ -82,9 +82,11 @@ TEST(KernelLevel, EnvironmentCap) {
       {KernelLevel::Avx2, "scalar", KernelLevel::Scalar, ""},
       {KernelLevel::Avx2, "sse2", KernelLevel::Sse2, ""},
       {KernelLevel::Avx2, "avx2", KernelLevel::Avx2, ""},
-      {KernelLevel::Sse2, "avx2", KernelLevel::Sse2, "this machine has no avx2; the kernels run at sse2"},
+      {KernelLevel::Sse2, "avx2", KernelLevel::Sse2,
+       "this machine has no avx2; the kernels run at sse2"},
       {KernelLevel::Scalar, "sse2", KernelLevel::Scalar, "has no sse2"},
-      {KernelLevel::Sse2, "AVX2", KernelLevel::Sse2, "VELMORA_KERNELS=AVX2 is not scalar, sse2 or avx2"},
+      {KernelLevel::Sse2, "AVX2", KernelLevel::Sse2,
+       "VELMORA_KERNELS=AVX2 is not scalar, sse2 or avx2"},
       {KernelLevel::Avx2, "auto", KernelLevel::Avx2, "is not scalar"},
   };
   for (const Case& c : cases) {
