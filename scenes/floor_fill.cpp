@@ -19,19 +19,6 @@ inline int32_t wrapSub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-}  // namespace
-
-void advanceBlockEdges(BlockEdges& e) {
-  e.uLeft = wrapAdd(e.uLeft, e.uLeftStep);
-  e.vLeft = wrapAdd(e.vLeft, e.vLeftStep);
-  e.shadeLeft += e.shadeLeftStep;
-  e.uRight = wrapAdd(e.uRight, e.uRightStep);
-  e.vRight = wrapAdd(e.vRight, e.vRightStep);
-  e.shadeRight += e.shadeRightStep;
-}
-
-namespace {
-
 // Bits 16..23 of v pick the row, of u the column.
 inline uint32_t texelIndex(int32_t u, int32_t v) {
   return ((static_cast<uint32_t>(v) >> 8) & 0xFF00) | ((static_cast<uint32_t>(u) >> 16) & 0xFF);

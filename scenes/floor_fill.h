@@ -17,9 +17,17 @@ struct BlockEdges {
 
 extern BlockEdges blockEdges;
 
-// Moves the edges one pixel row down. Out of line, so that the AVX2 fill shares it without
-// building a copy of its own.
-void advanceBlockEdges(BlockEdges& e);
+// Moves the edges one pixel row down; texture coordinates wrap by design, so they are stepped
+// modulo 2^32. Static, so that each file that calls it, the AVX2 one too, builds its own copy:
+// shared inline code built for AVX2 could be the copy the linker keeps for all.
+static inline void advanceBlockEdges(BlockEdges& e) {
+  e.uLeft = int32_t(uint32_t(e.uLeft) + uint32_t(e.uLeftStep));
+  e.vLeft = int32_t(uint32_t(e.vLeft) + uint32_t(e.vLeftStep));
+  e.shadeLeft += e.shadeLeftStep;
+  e.uRight = int32_t(uint32_t(e.uRight) + uint32_t(e.uRightStep));
+  e.vRight = int32_t(uint32_t(e.vRight) + uint32_t(e.vRightStep));
+  e.shadeRight += e.shadeRightStep;
+}
 
 // Fill the 16 x 16 block whose top-left pixel is pixels (rows width pixels apart) from blockEdges,
 // advancing blockEdges down the block. Floor: blue cloud on black fading into white; sky: the

@@ -38,8 +38,10 @@ void Tree::build() {
   grow(0, depth);
 }
 
-void growFrom(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
-              int32_t remaining) {
+namespace {
+
+void growPlain(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+               int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
     parent.leaf = 1;
@@ -56,13 +58,11 @@ void growFrom(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
     child.direction = vec3Scale(transformPoint(m1, parent.direction), turns.length[i]);
     child.axis = transformPoint(m2, parent.axis);
     child.position = vec3Add(parent.position, parent.direction);
-    growFrom(nodes, b, turns, b * index + 1 + i, remaining - 1);
+    growPlain(nodes, b, turns, b * index + 1 + i, remaining - 1);
   }
 }
 
 #if defined(__SSE2__)
-namespace {
-
 // Four children's quaternions (lanes past the last child repeat it), as quatFromAxisHalfTurn,
 // quatMultiply and quatToMatrix work them out, each operation in the same order.
 struct QuatLanes {
@@ -102,10 +102,8 @@ Vec3Lanes turnLanes(const QuatLanes& q, const Vec3& p) {
   return {row(m0, m3, m6), row(m1, m4, m7), row(m2, m5, m8)};
 }
 
-}  // namespace
-
-void growFromSse2(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
-                  int32_t remaining) {
+void growLanes(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+               int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
     parent.leaf = 1;
@@ -159,7 +157,22 @@ void growFromSse2(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t in
       child.position = position;
     }
   }
-  for (int32_t i = 0; i < b; ++i) growFromSse2(nodes, b, turns, b * index + 1 + i, remaining - 1);
+  for (int32_t i = 0; i < b; ++i) growLanes(nodes, b, turns, b * index + 1 + i, remaining - 1);
+}
+#endif
+
+}  // namespace
+
+// The recursive walks stay inside this file, where the compiler sees every call of them.
+void growFrom(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+              int32_t remaining) {
+  growPlain(nodes, b, turns, index, remaining);
+}
+
+#if defined(__SSE2__)
+void growFromSse2(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+                  int32_t remaining) {
+  growLanes(nodes, b, turns, index, remaining);
 }
 #endif
 
