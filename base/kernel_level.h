@@ -9,10 +9,11 @@
 enum class KernelLevel { Scalar, Sse2, Avx2 };
 constexpr int kKernelLevelCount = 3;
 
-// The highest level this build and this processor run (SSE2 where the compiler targets it, the
-// x86-64 and WebAssembly baseline; AVX2 where the processor and the system also support it),
-// lowered to the level VELMORA_KERNELS names, if it names one. Checked once, with a warning on
-// standard error when VELMORA_KERNELS holds anything else; safe to call from a global constructor.
+// The highest level this build and this processor run (SSE2 where the compiler targets it, as on
+// every x86-64 and in a WebAssembly SIMD build; AVX2 where the processor and the system also
+// support it), lowered to the level VELMORA_KERNELS names, if it names one. Checked once, with a
+// warning on standard error when VELMORA_KERNELS holds anything else; safe to call from a global
+// constructor.
 KernelLevel bestKernelLevel();
 
 // The level the kernels run at: the best one unless a lower one was forced.
