@@ -474,11 +474,13 @@ TEST(CaptureTool, EveryOutputIsOnTheDiskBeforeItsRenameAndItsFolderAfter) {
     }
     return out;
   };
+  // strace pads the process id to five columns.
   auto call = [](const std::string& line) {
     size_t space = line.find(' ');
+    size_t start = line.find_first_not_of(' ', space);
     size_t paren = line.find('(');
-    if (space == std::string::npos || paren == std::string::npos || paren < space) return std::string();
-    return line.substr(space + 1, paren - space - 1);
+    if (start == std::string::npos || paren == std::string::npos || paren < start) return std::string();
+    return line.substr(start, paren - start);
   };
   std::set<std::string> synced;
   std::map<std::string, int> lastRenameInto;  // folder -> line of its last rename
