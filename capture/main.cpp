@@ -5,8 +5,11 @@
 #include "capture/capture_run.h"
 #include "capture/options.h"
 #include "base/kernel_level.h"
+#include "base/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+  // Before any output file is opened: one on descriptor 2 would take the error messages.
+  openClosedStandardDescriptors();
   // The release's version, as CMake's project() gives it, whatever else is on the line.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
