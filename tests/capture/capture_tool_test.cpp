@@ -216,7 +216,7 @@ TEST(CaptureTool, VideoHoldsTheWindowsFramesAndSound) {
 // lossless video frames are rows 80..399 of the full screens, byte for byte, scaled alike.
 TEST(CaptureTool, PictureFramesAreThePictureRowsOfTheScreen) {
   ScratchDir dir;
-  const std::vector<std::string> window = {"--fps", "30", "--from", "40", "--to", "40.1"};
+  const std::vector<std::string> window = {"--fps", "30", "--from", "6", "--to", "6.1"};
   for (int scale : {1, 3}) {
     const std::string s = std::to_string(scale);
     for (const char* run : {"screen", "picture"}) {
@@ -233,7 +233,7 @@ TEST(CaptureTool, PictureFramesAreThePictureRowsOfTheScreen) {
       if (screen.size() != static_cast<size_t>(width) * 480 * scale || picture.size() != pictureSize) return false;
       return std::equal(picture.begin(), picture.end(), screen.begin() + rowsBefore);
     };
-    const std::vector<std::string> names = frameNames(1200, 1203);
+    const std::vector<std::string> names = frameNames(180, 183);
     ASSERT_EQ(listDir(dir.path / ("picture" + s)), names);
     for (const std::string& name : names) {
       std::vector<uint32_t> screen = readScreen(dir.file("screen") + s + "/" + name, width, 480 * scale);
@@ -254,7 +254,7 @@ TEST(CaptureTool, PictureFramesAreThePictureRowsOfTheScreen) {
   }
   // The size for uploading, in the format for uploading.
   std::string upload = dir.file("upload.mp4");
-  RunResult r = runTool({"--fps", "30", "--from", "40", "--to", "40.1", "--picture", "--scale", "3", "--video", upload}, dir);
+  RunResult r = runTool({"--fps", "30", "--from", "6", "--to", "6.1", "--picture", "--scale", "3", "--video", upload}, dir);
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   DecodedFile d = decodeFile(upload);
   ASSERT_TRUE(d.ok);

@@ -23,8 +23,10 @@ TEST(PictureFit, TheTableOfDisplays) {
       {640, 480, {0, 80, 640, 320}},
       {800, 600, {0, 100, 800, 400}},
       {1024, 768, {0, 128, 1024, 512}},
-      // 1400 x 1050 is 4:3 too, but twice the picture comes within 91.4 % of its width.
+      // 1400 x 1050 and 2048 x 1536 are 4:3 too, but twice and three times the picture come within
+      // 91.4 % and 93.8 % of their widths.
       {1400, 1050, {60, 205, 1280, 640}},
+      {2048, 1536, {64, 288, 1920, 960}},
       // Wider than 2:1: the height decides, and four times (88.9 %) is too small.
       {3440, 1440, {280, 0, 2880, 1440}},
       {768, 1024, {0, 320, 768, 384}},
