@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # velmora.exe in a real window under Wine on Xvfb, driven with xdotool and seen through xwd: the
-# letterboxed picture, P holding it, Escape ending the run with exit code 0; the picture enlarged
-# pixel by pixel on 1920 x 1080 and 1024 x 768 displays; with no sound output, and with no display,
-# a non-zero exit that says why.
+# letterboxed picture, P holding it, Escape ending the run with exit code 0; with no sound output,
+# and with no display, a non-zero exit that says why; the picture enlarged pixel by pixel on
+# 1920 x 1080 and 1024 x 768 displays.
 #   wine_window.sh path/to/velmora.exe     WINEPREFIX names a prefix (tools/windows/wine-prefix.sh)
 set -uo pipefail
 . "$(dirname "$0")/../support/xvfb.sh"
@@ -22,6 +22,9 @@ change_timeout=15
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# A Wine server that outlives its programs keeps the display size they had, for the next program
+# of the prefix: each display below starts after the server of the one before has gone.
+wineserver -w
 start_window_session
 
 # The display's size; the first checks run on 640 x 480.
@@ -119,7 +122,6 @@ wait_end "$start_timeout"
 picture_on() {
   local size=$1 top=$2 rows=$3
   echo "== the picture on a $size display"
-  # A Wine server that outlives its programs keeps the display they had: wait until it is gone.
   wineserver -w
   kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
@@ -155,12 +157,11 @@ picture_on() {
   DISPLAY=$display xdotool key Escape
   wait_end "$start_timeout"
   [ "$code" = 0 ] || { cat "$work/out"; fail "$size: Escape ended the demo with $code, not 0"; }
+  # Still running, it would keep the Wine server, and so its display, for the next run.
+  if [ "$code" = running ]; then kill -9 "$demo_pid"; wait "$demo_pid" 2>/dev/null; unset demo_pid; fi
   width=640
   height=480
 }
-picture_on 1920x1080 60 960
-picture_on 1024x768 128 512
-
 echo "== no sound output at all"
 start alsa-none.conf
 window_seen=0
@@ -183,8 +184,13 @@ wait_end "$start_timeout"
 # The C library writes text lines with a carriage return.
 tr -d "\r" <"$work/out" | grep -qx "screen.open() failed" || fail "no screen message: $(cat "$work/out")"
 
+picture_on 1920x1080 60 960
+picture_on 1024x768 128 512
+# And the next Wine program finds no server holding this display's size.
+wineserver -w
+
 if [ $failures -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "ok: letterboxed picture, P holds it, Escape exits 0; the picture enlarged pixel by pixel at 1920 x 1080 and 1024 x 768; no sound and no display exit non-zero and say why"
+echo "ok: letterboxed picture, P holds it, Escape exits 0; no sound and no display exit non-zero and say why; the picture enlarged pixel by pixel at 1920 x 1080 and 1024 x 768"
