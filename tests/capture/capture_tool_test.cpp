@@ -266,14 +266,18 @@ TEST(CaptureTool, PictureFramesAreThePictureRowsOfTheScreen) {
 
 // The quality measurement pairs each of the file's frames with the screen drawn for it: told the
 // right start it finds the encoder's small loss, told one a few frames off it finds a far larger one.
+// A file of the picture alone is measured over the same rows.
 TEST(CaptureTool, PsnrMeasurementPairsTheFramesOfTheWindow) {
   ScratchDir dir;
-  std::string clip = dir.file("clip.mp4");
+  std::string clip = dir.file("clip.mp4"), picture = dir.file("picture.mp4");
   RunResult r = runTool({"--fps", "30", "--from", "40", "--to", "41", "--video", clip}, dir);
   ASSERT_EQ(r.exitCode, 0) << r.errors;
-  auto measure = [&](const char* from) {
+  r = runTool({"--fps", "30", "--from", "40", "--to", "41", "--picture", "--video", picture}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  auto measure = [&](const std::string& file, const char* from) {
     std::string out = dir.file("psnr.txt");
-    std::string command = std::string(CAPTURE_PSNR_EXE) + " " + clip + " --from " + from + " > " + out;
+    std::string command =
+        std::string(CAPTURE_PSNR_EXE) + " " + file + " --from " + from + " > " + out;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     // "| all | frames | Y'CbCr | RGB |"
     std::string text = readText(out);
@@ -285,10 +289,13 @@ TEST(CaptureTool, PsnrMeasurementPairsTheFramesOfTheWindow) {
     EXPECT_EQ(frames, 30) << text;
     return yuv;
   };
-  double aligned = measure("40");
-  double shifted = measure("40.1");
+  double aligned = measure(clip, "40");
+  double shifted = measure(clip, "40.1");
   EXPECT_GT(aligned, 42.0);
   EXPECT_LT(shifted, aligned - 10.0);
+  double pictureAligned = measure(picture, "40");
+  EXPECT_GT(pictureAligned, 42.0);
+  EXPECT_LT(measure(picture, "40.1"), pictureAligned - 10.0);
 }
 
 // Each signal that ends a terminal session or asks a program to stop: the run removes everything
