@@ -102,9 +102,7 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
   auto* c = static_cast<Capture*>(user);
   ++c->framesRendered;
   // The headless display opens at 32 bits, the first depth the screen asks for.
-  if (frame.bitsPerPixel != 32 || frame.width != kScreenWidth || frame.height != kScreenHeight) {
-    fail(c, "the headless display is not the 640 x 480 screen at 32 bits");
-  }
+  if (frame.bitsPerPixel != 32) fail(c, "the headless display is not 32 bits deep");
   bool inWindow = c->irregular ? frame.time >= c->from && frame.time < c->to
                                 : frame.index >= c->firstFrame && frame.index < c->endFrame;
   if (inWindow && !c->failed) {

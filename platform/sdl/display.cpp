@@ -1,5 +1,6 @@
 // The display surface over SDL: memory the drawing thread writes under a lock, uploaded by the
-// window thread to a streaming texture whose picture rows are scaled onto the full-screen window.
+// window thread to a streaming texture that is scaled so that its picture fills as much of the
+// full-screen window as it can.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
