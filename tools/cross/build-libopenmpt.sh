@@ -15,9 +15,9 @@ version=0.6.9
 debian_version=$version-1
 orig=libopenmpt_$version.orig.tar.gz
 tree=libopenmpt-$version+release.autotools
-# The same build as for Windows: no codecs, no players, no tests, no documentation. Without
-# -ffp-contract=off GCC fuses products into sums on processors that have the instruction, and the
-# sound would differ from the x86-64 build's.
+# The same build as for Windows: no codecs, no players, no tests, no documentation. Its floating
+# point is kept from fusing products into sums (GCC's default on processors with the instruction)
+# and, on 32-bit x86, off the x87 unit, as for our own code.
 options=(--host="$triple" --disable-shared --enable-static --disable-openmpt123 --disable-examples
   --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg --without-vorbis
   --without-vorbisfile --without-portaudio --without-portaudiocpp --without-pulseaudio
@@ -41,18 +41,13 @@ if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ]; then
   exit 0
 fi
 
-if ! apt-cache showsrc libopenmpt 2>/dev/null | grep -qx "Version: $debian_version"; then
-  # The Windows libraries' script knows how to add the deb-src entry that apt-get source needs.
-  say "no source package libopenmpt=$debian_version in the apt sources"
-  exit 1
-fi
 work=$(mktemp -d "$cache/work-$triple.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-say "fetching the source package and building (under a minute)"
-(cd "$work" && apt-get source --download-only "libopenmpt=$debian_version" >&2 && tar -xzf "$orig")
+"$here/../debian-source.sh" "$work/source" "libopenmpt=$debian_version" "$orig" "$tree"
+say "building (under a minute on a few cores)"
 # Installed into a folder beside the prefix, then renamed: a half-built prefix is never seen.
 staging=$work/prefix
-if ! (cd "$work/$tree" && ./configure --prefix="$prefix" "${options[@]}" "${env_vars[@]}" &&
+if ! (cd "$work/source/$tree" && ./configure --prefix="$prefix" "${options[@]}" "${env_vars[@]}" &&
       make -j "$jobs" && make install DESTDIR="$work/destdir") >"$work/build.log" 2>&1; then
   tail -30 "$work/build.log" >&2
   exit 1

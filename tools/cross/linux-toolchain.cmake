@@ -18,3 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # pkg-config looks only at the cross-built library, never at the machine's own .pc files.
 set(ENV{PKG_CONFIG_LIBDIR} "${VELMORA_CROSS_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
+
+# Static executables run on this machine (natively or under qemu-user) with none of the other
+# processor's shared libraries installed.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
