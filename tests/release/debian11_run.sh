@@ -27,7 +27,7 @@ end() {
 trap end EXIT
 "$here/../../tools/linux/debian11.sh" bare "$root" || { echo "FAIL: no Debian 11 system"; exit 1; }
 $sudo cp "$velmora" "$root/velmora"
-start_xvfb "$work" -listen tcp -ac
+start_xvfb "$work" 640x480 -listen tcp -ac
 remote=127.0.0.1$display
 
 echo "== what it links"

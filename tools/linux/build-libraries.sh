@@ -17,7 +17,6 @@ openmpt_version=0.6.9
 openmpt_debian_version=$openmpt_version-1
 
 say() { echo "linux libraries: $*" >&2; }
-. "$here/../debian-sources.sh"
 
 sudo=
 [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -36,14 +35,14 @@ flock 9
 
 work=$(mktemp -d "$cache/work.XXXXXX")
 trap '$sudo rm -rf "$work"' EXIT
-ensure_deb_src libopenmpt "$openmpt_debian_version" libsdl2 "$sdl_debian_version"
-say "fetching the source packages"
-(cd "$work" && apt-get source --download-only "libsdl2=$sdl_debian_version" \
-  "libopenmpt=$openmpt_debian_version" >&2)
+"$here/../debian-source.sh" "$work/sdl" "libsdl2=$sdl_debian_version" \
+  "libsdl2_$sdl_version+dfsg.orig.tar.gz" "SDL2-$sdl_version"
+"$here/../debian-source.sh" "$work/openmpt" "libopenmpt=$openmpt_debian_version" \
+  "libopenmpt_$openmpt_version.orig.tar.gz" "libopenmpt-$openmpt_version+release.autotools"
 "$here/debian11.sh" build "$work/root"
 $sudo mkdir -p "$work/root/src"
-$sudo cp "$work/libsdl2_$sdl_version+dfsg.orig.tar.gz" "$work/libopenmpt_$openmpt_version.orig.tar.gz" \
-  "$work/root/src/"
+$sudo cp "$work/sdl/libsdl2_$sdl_version+dfsg.orig.tar.gz" \
+  "$work/openmpt/libopenmpt_$openmpt_version.orig.tar.gz" "$work/root/src/"
 
 # SDL loads X11, Wayland, ALSA and PulseAudio with dlopen when it starts, so the binary needs none
 # of them to start, and uses whichever the viewer's desktop has. Only the .a files are installed,

@@ -32,8 +32,6 @@ openmpt_env=(CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix)
 
 say() { echo "windows libraries: $*" >&2; }
 
-. "$here/../debian-sources.sh"
-
 # The prefixes hold static libraries only, and the program has its own WinMain: the .pc files are
 # rewritten to say so (private libraries join Libs; SDL's main renaming and SDL2main go).
 static_pc() {
@@ -77,8 +75,7 @@ build() {
     echo "$prefix"
     return 0
   fi
-  ensure_deb_src libopenmpt "$openmpt_debian_version" libsdl2 "$sdl_debian_version"
-  fetch "$package" "$orig" "$tree" "$work"
+  "$here/../debian-source.sh" "$work" "$package" "$orig" "$tree"
   say "building $name (a few minutes)"
   rm -rf "$prefix"
   if ! (cd "$work/$tree" && "$steps" "$prefix" "$work") >"$work.log" 2>&1; then
