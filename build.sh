@@ -50,6 +50,9 @@ windows_build() {
   local prefixes
   prefixes=$(tools/windows/build-libraries.sh "$jobs")
   windows_prefixes=$prefixes
+  # pkg-config's findings stay in the build's cache: libraries of another recipe need it afresh.
+  grep -qxF "VELMORA_MINGW_PREFIXES:UNINITIALIZED=$prefixes" build-windows/CMakeCache.txt 2>/dev/null ||
+    rm -f build-windows/CMakeCache.txt
   # The demo and its check program only: the capture tool, the tools and the benchmarks need
   # libraries that are not built for Windows.
   configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
