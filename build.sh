@@ -51,13 +51,13 @@ windows_build() {
   prefixes=$(tools/windows/build-libraries.sh "$jobs")
   windows_prefixes=$prefixes
   # pkg-config's findings stay in the build's cache: libraries of another recipe need it afresh.
-  grep -qxF "VELMORA_MINGW_PREFIXES:UNINITIALIZED=$prefixes" build-windows/CMakeCache.txt 2>/dev/null ||
-    rm -f build-windows/CMakeCache.txt
+  [ "$(cat build-windows/prefixes 2>/dev/null)" = "$prefixes" ] || rm -f build-windows/CMakeCache.txt
   # The demo and its check program only: the capture tool, the tools and the benchmarks need
   # libraries that are not built for Windows.
   configure_and_build build-windows -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-toolchain.cmake" -DVELMORA_MINGW_PREFIXES="$prefixes" \
     -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF
+  echo "$prefixes" >build-windows/prefixes
   mkdir -p dist/windows
   x86_64-w64-mingw32-strip -o dist/windows/velmora.exe build-windows/velmora.exe
   echo "wrote dist/windows/velmora.exe"
