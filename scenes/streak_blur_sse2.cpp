@@ -175,14 +175,18 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     const int slot = nextSlot;
     nextSlot = (nextSlot + 1) % kSampleSlots;
     sampled[slot] = source;
+#if defined(__x86_64__)
     streakRowSamplesAvx2(layout, source, sampleRows[slot]);
+#endif
     return sampleRows[slot];
   };
   auto independentRow = [&](const RowPlan& r) {
     if (avx2) {
+#if defined(__x86_64__)
       const int16_t (*top)[4] = samplesOf(r, r.top);
       const int16_t (*bottom)[4] = samplesOf(r, r.bottom);
       streakRowFromSamplesAvx2(r, top, bottom);
+#endif
       return;
     }
     const __m128i wy = _mm_set1_epi16(int16_t(r.wy));
@@ -237,7 +241,9 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
   pending.dropWeight = p.dropWeight;
   int32_t pendingHalves = 0;  // which halves the pending pair's rows are in: 1 upper, 2 lower
   auto flush = [&] {
+#if defined(__x86_64__)
     if (pending.pairCount > 0) streakChainRowsAvx2(pending);
+#endif
     pending.pairCount = 0;
   };
 
