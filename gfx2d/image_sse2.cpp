@@ -5,10 +5,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#if defined(__x86_64__) || defined(__i386__)
 // From 1,024 pixels on, the string store `rep stosd` keeps pace with memset, where these vector
 // stores take a quarter longer on the whole picture; on shorter runs its start-up costs more than
 // it saves.
 constexpr int32_t kStringFillPixels = 1024;
+#endif
 
 void fillPixelsSse2(uint32_t* dst, uint32_t value, int32_t byteCount) {
   int32_t count = byteCount / 4;

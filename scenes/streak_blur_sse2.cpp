@@ -29,8 +29,10 @@ StreakGroupWeights groupWeights[kStreakMaxColumns / 8];
 
 // At the AVX2 level, finished rows' horizontal interpolations (streakRowSamplesAvx2), each kept
 // for the next row that samples the same row; slots are reused in turn, a miss only costs time.
+#if defined(__x86_64__)
 constexpr int kSampleSlots = 6;
 int16_t sampleRows[kSampleSlots][kStreakMaxColumns][4];
+#endif
 
 // streakChannel in 16-bit lanes. Its two interpolations are of the form a 2^k + d w with a result
 // that fits a lane, so each takes the bits of d w it needs from the low and high halves of a 16-bit
@@ -166,6 +168,7 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     out = _mm_packs_epi32(out, out);
     r.dst[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero))) & 0x00FFFFFFu;
   };
+#if defined(__x86_64__)
   const uint32_t* sampled[kSampleSlots] = {};
   int nextSlot = 0;
   auto samplesOf = [&](const StreakRow& layout, const uint32_t* source) {
@@ -175,20 +178,19 @@ static void streakBlurRows(uint32_t* pixels, int32_t pitch, int32_t width, int32
     const int slot = nextSlot;
     nextSlot = (nextSlot + 1) % kSampleSlots;
     sampled[slot] = source;
-#if defined(__x86_64__)
     streakRowSamplesAvx2(layout, source, sampleRows[slot]);
-#endif
     return sampleRows[slot];
   };
+#endif
   auto independentRow = [&](const RowPlan& r) {
-    if (avx2) {
 #if defined(__x86_64__)
+    if (avx2) {
       const int16_t (*top)[4] = samplesOf(r, r.top);
       const int16_t (*bottom)[4] = samplesOf(r, r.bottom);
       streakRowFromSamplesAvx2(r, top, bottom);
-#endif
       return;
     }
+#endif
     const __m128i wy = _mm_set1_epi16(int16_t(r.wy));
     int32_t x = 0;
     for (; x + 4 <= width; x += 4) {

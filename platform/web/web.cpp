@@ -56,8 +56,9 @@ EM_JS(int, pageNextKey, (), {
   const key = velmoraPage.keys.shift();
   return key === undefined ? -1 : key;
 });
+// The canvas takes the bytes where they are, through a view of the module's memory.
 EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height), {
-  velmoraPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  velmoraPage.present(HEAPU8.buffer, rgba, width, height);
 });
 // Resolves at the page's next animation frame, or at once when the page is or becomes hidden.
 EM_ASYNC_JS(void, pageAwaitFrame, (), { await velmoraPage.nextFrame(); });
