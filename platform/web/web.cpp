@@ -21,8 +21,6 @@ namespace {
 enum PageState { kCard = 0, kRunning = 1, kEnded = 2, kFailed = 3 };
 
 constexpr uint32_t kSleepSliceMilliseconds = 10;
-// How often a hidden page looks whether it is shown again, serving keys and sound meanwhile.
-constexpr uint32_t kHiddenPollMilliseconds = 10;
 // The driver presents the picture to these rows of the screen and never draws the bars around
 // them, so the canvas holds the picture alone and the page lays it out.
 constexpr int32_t kPictureTop = 80;
@@ -60,9 +58,9 @@ EM_JS(int, pageNextKey, (), {
 EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height), {
   velmoraPage.present(HEAPU8.buffer, rgba, width, height);
 });
-// Resolves at the page's next animation frame, or at once when the page is or becomes hidden.
-EM_ASYNC_JS(void, pageAwaitFrame, (), { await velmoraPage.nextFrame(); });
-EM_JS(int, pageHidden, (), { return document.hidden ? 1 : 0; });
+// 1 at the page's next animation frame; 0 when none came within a short wait (a hidden page, or
+// one the browser paints no more), so that keys and sound are served meanwhile.
+EM_ASYNC_JS(int, pageAwaitFrame, (), { return await velmoraPage.nextFrame(); });
 EM_JS(int, pageTouchScreen, (), { return velmoraPage.touchScreen() ? 1 : 0; });
 EM_JS(void, pageShowCard, (const char* title, const char* prompt), {
   velmoraPage.showCard(UTF8ToString(title), UTF8ToString(prompt));
@@ -72,21 +70,26 @@ EM_JS(void, pageMessage, (const char* text), { velmoraPage.message(UTF8ToString(
 
 namespace {
 
-// Hands the page its turn, then delivers the keys it queued and tops up the sound.
-void yieldToPage(uint32_t milliseconds) {
-  emscripten_sleep(milliseconds);
+// Delivers the keys the page queued and tops up the sound.
+void serveKeysAndSound() {
   for (int key = pageNextKey(); key >= 0; key = pageNextKey()) {
     if (keyCallback != nullptr) keyCallback(key >> 1, key & 1);
   }
   webAudioFill();
 }
 
-// One present per display frame. A hidden page has no animation frames: the demo waits here,
-// drawing nothing while keys and sound are still served, and draws again once the page is shown.
+// Hands the page its turn, then serves what it queued.
+void yieldToPage(uint32_t milliseconds) {
+  emscripten_sleep(milliseconds);
+  serveKeysAndSound();
+}
+
+// One present per display frame: the next frame is drawn in the page's animation frame, before
+// the browser paints it. A hidden page has none: the demo waits here, drawing nothing while keys and
+// sound are still served, and draws again once the page is shown.
 void waitForDisplayFrame() {
-  pageAwaitFrame();
-  yieldToPage(0);
-  while (pageHidden()) yieldToPage(kHiddenPollMilliseconds);
+  while (pageAwaitFrame() == 0) serveKeysAndSound();
+  serveKeysAndSound();
 }
 
 void showOnCanvas() {
