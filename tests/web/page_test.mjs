@@ -327,8 +327,8 @@ await block('the page run', async () => {
   check(byButton === 'stage' && afterF === 'none' && (await fullscreen()) === 'stage',
         'the button and F go full screen, F leaves it');
   check((await state(page)) === 'running', 'going full screen does not stop the demo');
-  const playing = JSON.stringify(await page.accessibility.snapshot());
-  check(/Playing/.test(playing), `the accessibility tree says it is playing (${playing})`);
+  check(/Playing/.test(JSON.stringify(await page.accessibility.snapshot())),
+        'the accessibility tree says it is playing');
 
   // The render times cover the first 30 s of song time; the song has played for about 21 s.
   await sleep(20000);
@@ -392,7 +392,7 @@ await block('touch', async () => {
   const page = await openPage({ hasTouch: true, isMobile: true });
   await page.goto(url);
   await waitForState(page, 'card', 20000);
-  const told = await page.evaluate(() => velmoraPage.announcements);
+  const told = await page.evaluate(() => velmoraPage.told);
   check(told.length === 1 && /Tap to start/.test(told[0]), `the card says to tap (${told[0]})`);
   await page.tap('#frame');
   check((await waitForState(page, 'running', 5000)) === 'running', 'a tap starts the demo');
