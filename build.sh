@@ -77,15 +77,15 @@ build_web() {
   command -v npm >/dev/null || install_packages <(echo npm)
   # Debian's emscripten finds its node modules there whichever node runs it.
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-  local prefix dir simd
+  local prefix dir simd checks
   prefix=$(VELMORA_JOBS=$jobs tools/web/build-libopenmpt.sh)
   for dir in build-web build-web-scalar; do
-    simd=ON
-    [ $dir = build-web-scalar ] && simd=OFF
+    simd=ON checks="canvas_bytes_check truncate_lanes_check"
+    [ $dir = build-web-scalar ] && simd=OFF checks=canvas_bytes_check
     PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B $dir -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_FIND_ROOT_PATH="$prefix" -DVELMORA_WASM_SIMD=$simd -DVELMORA_CAPTURE=OFF \
       -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF >/dev/null
-    cmake --build $dir -j "$jobs" --target velmora demo_sums frame_times canvas_bytes_check
+    cmake --build $dir -j "$jobs" --target velmora demo_sums frame_times $checks
   done
   rm -rf dist/web
   mkdir -p dist/web
@@ -145,6 +145,7 @@ test_web() {
     fi
     node $build/tests/web/canvas_bytes_check.js || failed=1
   done
+  node build-web/tests/web/truncate_lanes_check.js || failed=1
   grep -q DIFFERS "$out/linux.txt" && echo "web: note: on Linux too, golden frames differ from the kept CRCs"
   echo "web: natively, $(build/tests/web/frame_times)"
   echo "web: under node, $(node build-web/tests/web/frame_times.js)"

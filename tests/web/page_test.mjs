@@ -423,6 +423,13 @@ await block('failures', async () => {
     window.fetch = (what, ...rest) => String(what).endsWith('.wasm')
       ? Promise.resolve(new Response('', { status: 404 })) : realFetch(what, ...rest);
   }, /could not be loaded \(velmora\.wasm: HTTP 404\)/, false);
+  await failing(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => bytes.length > 40 && validate(bytes);
+    const realFetch = window.fetch;
+    window.fetch = (what, ...rest) => String(what).endsWith('-scalar.wasm')
+      ? Promise.resolve(new Response('', { status: 404 })) : realFetch(what, ...rest);
+  }, /has no WebAssembly SIMD/, false);
 
   // The browser keeps the first resume from starting the sound: the page says so and offers a
   // button, whose press starts it.
