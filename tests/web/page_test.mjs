@@ -483,11 +483,15 @@ await block('the build without SIMD', async () => {
 // The picture's rectangle by the desktop's rule, and on a large display in device pixels: the
 // canvas covers it and each of its pixels is a sharp 3 x 3 or 6 x 6 block.
 await block('layout', async () => {
+  // The desktop's table, rectangle for rectangle.
   const table = [
     [1920, 1080, 0, 60, 1920, 960], [2560, 1440, 0, 80, 2560, 1280],
     [3840, 2160, 0, 120, 3840, 1920], [1366, 768, 43, 64, 1280, 640],
+    [1280, 720, 0, 40, 1280, 640], [1920, 1200, 0, 120, 1920, 960],
     [640, 480, 0, 80, 640, 320], [800, 600, 0, 100, 800, 400], [1024, 768, 0, 128, 1024, 512],
+    [1400, 1050, 60, 205, 1280, 640], [2048, 1536, 64, 288, 1920, 960],
     [3440, 1440, 280, 0, 2880, 1440], [768, 1024, 0, 320, 768, 384], [320, 200, 0, 20, 320, 160],
+    [711, 400, 35, 40, 640, 320], [712, 400, 0, 22, 712, 356], [1201, 1000, 0, 200, 1200, 600],
   ];
   const page = await openPage();
   await page.goto(url);
@@ -498,7 +502,7 @@ await block('layout', async () => {
       wrong.push(`${w} x ${h}: ${r.width} x ${r.height} at ${r.x}, ${r.y}`);
     }
   }
-  check(wrong.length === 0, `the picture's rectangle at ten display sizes${wrong.length ? ': ' + wrong.join('; ') : ''}`);
+  check(wrong.length === 0, `the picture's rectangle at ${table.length} display sizes${wrong.length ? ': ' + wrong.join('; ') : ''}`);
   await page.context().close();
 
   for (const scale of [1, 2]) {
