@@ -2,12 +2,13 @@
 # Sets up a Debian machine (installs what is missing), builds, then plays the demo or runs the tests.
 #   ./build.sh play   build and play the demo (on a machine with no display it says so)
 #   ./build.sh test   build and run the whole test suite: optimised, then under ASan + UBSan, then
-#                     the tests with threads under ThreadSanitizer, then the Windows build under
-#                     Wine, then the web build's checks (its frames under node, its page in
-#                     headless chromium)
+#                     the tests with threads under ThreadSanitizer, then the builds for other
+#                     processors and compilers, then the Windows build under Wine, then the web
+#                     build's checks (its frames under node, its page in headless chromium)
 #   ./build.sh windows   build dist/windows/velmora.exe
 #   ./build.sh web       build the demo for web browsers into dist/web/
 #   ./build.sh test-web  the web build's checks alone (they compare its frames with build/'s)
+#   ./build.sh test-cross  the other processors' and compilers' checks alone (against build/'s)
 #   ./build.sh serve-web [PORT]  build dist/web/ and serve it on 127.0.0.1 (default port 8000)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -66,6 +67,47 @@ windows_test() {
   cmake --build build -j "$jobs" --target demo_sums
   WINEPREFIX=$prefix tests/windows/same_frames_and_sound.sh build/tests/demo/demo_sums \
     build-windows/tests/demo/demo_sums.exe
+}
+
+# Other processors and compilers: demo_sums alone (no SDL2, no test framework) for 64-bit ARM, run
+# under qemu-aarch64, and for 32-bit x86, both over a libopenmpt built for them once into a cache
+# from Debian's source package; for x86-64 with AVX2 and FMA enabled throughout (-march=x86-64-v3);
+# and with clang. Each must give build/'s frames and sound at every kernel level it has; no library
+# of ours may hold a fused multiply-add; a build doing its maths on the x87 unit must be refused.
+cross_test() {
+  install_packages tools/cross/debian-packages.txt
+  local only=(-DCMAKE_BUILD_TYPE=Release -DVELMORA_PLAYER=OFF -DVELMORA_CAPTURE=OFF
+    -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF)
+  local triple prefix failed=0
+  for triple in aarch64-linux-gnu i686-linux-gnu; do
+    prefix=$(tools/cross/build-libopenmpt.sh "$triple" "$jobs")
+    configure_and_build "build-cross/$triple" "${only[@]}" -DVELMORA_CROSS_TRIPLE="$triple" \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/cross/linux-toolchain.cmake" -DVELMORA_CROSS_PREFIX="$prefix"
+  done
+  configure_and_build build-cross/x86-64-v3 "${only[@]}" -DCMAKE_C_FLAGS=-march=x86-64-v3 \
+    -DCMAKE_CXX_FLAGS=-march=x86-64-v3
+  configure_and_build build-cross/clang "${only[@]}" -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++
+  [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build -j "$jobs" --target demo_sums
+
+  tests/cross/no_fused_multiply_add.sh aarch64-linux-gnu-objdump \
+    $(find build-cross/aarch64-linux-gnu -name 'libvelmora_*.a') || failed=1
+  tests/cross/no_fused_multiply_add.sh objdump \
+    $(find build-cross/x86-64-v3 build-cross/i686-linux-gnu -name 'libvelmora_*.a') || failed=1
+  if i686-linux-gnu-g++ -std=c++17 -mfpmath=387 -I. -fsyntax-only base/portable_math.cpp \
+      2>build-cross/x87.err || ! grep -q FLT_EVAL_METHOD build-cross/x87.err; then
+    echo "FAIL: a build with x87 maths was not refused for its reason"
+    failed=1
+  else
+    echo "ok: a build with x87 maths is refused: $(grep -o 'floating point is evaluated[^;]*' build-cross/x87.err | head -1)"
+  fi
+  VELMORA_JOBS=$jobs tests/cross/same_frames_and_sound.sh build/tests/demo/demo_sums \
+    "aarch64 GCC (qemu)|auto|qemu-aarch64 build-cross/aarch64-linux-gnu/tests/demo/demo_sums" \
+    "i686 GCC|scalar sse2|build-cross/i686-linux-gnu/tests/demo/demo_sums" \
+    "x86-64-v3 GCC|scalar sse2 auto|build-cross/x86-64-v3/tests/demo/demo_sums" \
+    "x86-64 clang|scalar sse2 auto|build-cross/clang/tests/demo/demo_sums" || failed=1
+  return $failed
 }
 
 # The web build: libopenmpt for WebAssembly (built once into a cache), the demo twice, with the
@@ -203,6 +245,7 @@ case "${1:-}" in
     tests/tsan/check_reports.sh "$tsan_logs"
     rm -rf "$tsan_logs"
 
+    cross_test
     windows_test
     test_web
     ;;
@@ -220,8 +263,11 @@ case "${1:-}" in
   test-web)
     test_web
     ;;
+  test-cross)
+    cross_test
+    ;;
   *)
-    echo "usage: $0 play|test|windows|web|test-web|serve-web [PORT]" >&2
+    echo "usage: $0 play|test|windows|web|test-web|test-cross|serve-web [PORT]" >&2
     exit 2
     ;;
 esac
