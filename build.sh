@@ -11,6 +11,7 @@
 #   ./build.sh test-web  the web build's checks alone (they compare its frames with build/'s)
 #   ./build.sh test-cross  the other processors' and compilers' checks alone (against build/'s)
 #   ./build.sh release   the archives for viewers, the video and their sums in dist/release/
+#   ./build.sh serve-web [PORT]  build dist/web/ and serve it on 127.0.0.1 (default port 8000)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -115,24 +116,46 @@ cross_test() {
   return $failed
 }
 
-# The web build: libopenmpt for WebAssembly (built once into a cache), the demo as velmora.js and
-# velmora.wasm beside its page in dist/web/, and the check programs for node in build-web/.
+# The web build: libopenmpt for WebAssembly (built once into a cache), the demo twice, with the
+# SSE2 kernels over WebAssembly SIMD (velmora.js, velmora.wasm) and with the scalar ones for
+# browsers without SIMD (velmora-scalar.*), beside its page in dist/web/ with a brotli and a gzip
+# copy of each file; and the check programs for node in build-web/ and build-web-scalar/.
 build_web() {
   install_packages tools/web/debian-packages.txt
   command -v npm >/dev/null || install_packages <(echo npm)
   # Debian's emscripten finds its node modules there whichever node runs it.
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-  local prefix
+  local prefix dir simd checks
   prefix=$(VELMORA_JOBS=$jobs tools/web/build-libopenmpt.sh)
   web_prefix=$prefix
-  PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DVELMORA_CAPTURE=OFF -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF \
-    >/dev/null
-  cmake --build build-web -j "$jobs" --target velmora demo_sums frame_times
+  for dir in build-web build-web-scalar; do
+    simd=ON checks="canvas_bytes_check truncate_lanes_check"
+    [ $dir = build-web-scalar ] && simd=OFF checks=canvas_bytes_check
+    PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S . -B $dir -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_FIND_ROOT_PATH="$prefix" -DVELMORA_WASM_SIMD=$simd -DVELMORA_CAPTURE=OFF \
+      -DVELMORA_TOOLS=OFF -DVELMORA_BENCH=OFF >/dev/null
+    cmake --build $dir -j "$jobs" --target velmora demo_sums frame_times $checks
+  done
   rm -rf dist/web
   mkdir -p dist/web
-  cp build-web/index.html build-web/velmora.js build-web/velmora.wasm dist/web/
-  echo "web: dist/web/ holds $(du -cb dist/web/* | tail -1 | cut -f1) bytes"
+  cp build-web/velmora.js build-web/velmora.wasm dist/web/
+  cp build-web-scalar/velmora.js dist/web/velmora-scalar.js
+  cp build-web-scalar/velmora.wasm dist/web/velmora-scalar.wasm
+  # The page's progress bar counts against each module's size.
+  sed -e "s|0 /\*@SIMD_BYTES@\*/|$(stat -c %s dist/web/velmora.wasm)|" \
+      -e "s|0 /\*@SCALAR_BYTES@\*/|$(stat -c %s dist/web/velmora-scalar.wasm)|" \
+      build-web/index.html >dist/web/index.html
+  local f
+  for f in dist/web/*; do
+    gzip -9 -n -k "$f"
+    brotli -q 11 -k "$f"
+  done
+  echo "web: dist/web/ (raw, gzip, brotli bytes):"
+  for f in dist/web/*.br; do
+    f=${f%.br}
+    printf '  %-20s %9s %9s %9s\n' "${f#dist/web/}" "$(stat -c %s "$f")" "$(stat -c %s "$f.gz")" \
+      "$(stat -c %s "$f.br")"
+  done
 }
 
 # The web build's checks: the same frames and sound as the Linux build (demo_sums of both, its lines
@@ -142,30 +165,40 @@ test_web() {
   build_web
   [ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build -j "$jobs" --target demo_sums frame_times
-  local out=build-web/checks failed=0
+  local out=build-web/checks failed=0 build pids=()
   mkdir -p "$out"
-  # demo_sums exits with 1 when golden frames differ from the kept CRCs; its lines say which.
+  # demo_sums exits with 1 when golden frames differ from the kept CRCs; its lines say which. The
+  # SIMD build runs its SSE2 kernels, the other its scalar ones.
   build/tests/demo/demo_sums "$out/linux.raw" >"$out/linux.txt" 2>"$out/linux.err" &
-  local native=$!
-  node build-web/tests/demo/demo_sums.js "$out/web.raw" >"$out/web.txt" 2>"$out/web.err" || true
-  wait $native || true
-  if ! grep -q '^whole demo:' "$out/web.txt"; then
-    cat "$out/web.err" >&2
-    echo "web: FAIL: the WebAssembly run did not finish" >&2
-    failed=1
-  elif ! diff -q "$out/linux.txt" "$out/web.txt" >/dev/null; then
-    echo "web: FAIL: the WebAssembly build's output differs from Linux's (< Linux, > WebAssembly):" >&2
-    diff "$out/linux.txt" "$out/web.txt" | grep '^[<>]' >&2
-    failed=1
-  elif ! cmp -s "$out/linux.raw" "$out/web.raw"; then
-    echo "web: FAIL: the soundtracks differ" >&2
-    failed=1
-  else
-    echo "web: the golden frames, the whole-demo checksum and the soundtrack equal the Linux build's"
-  fi
+  pids+=($!)
+  for build in build-web build-web-scalar; do
+    node $build/tests/demo/demo_sums.js "$out/$build.raw" >"$out/$build.txt" 2>"$out/$build.err" &
+    pids+=($!)
+  done
+  wait "${pids[@]}" || true
+  for build in build-web build-web-scalar; do
+    if ! grep -q '^whole demo:' "$out/$build.txt"; then
+      cat "$out/$build.err" >&2
+      echo "web: FAIL: the WebAssembly run of $build did not finish" >&2
+      failed=1
+    elif ! diff -q "$out/linux.txt" "$out/$build.txt" >/dev/null; then
+      echo "web: FAIL: $build's output differs from Linux's (< Linux, > WebAssembly):" >&2
+      diff "$out/linux.txt" "$out/$build.txt" | grep '^[<>]' >&2
+      failed=1
+    elif ! cmp -s "$out/linux.raw" "$out/$build.raw"; then
+      echo "web: FAIL: $build's soundtrack differs from Linux's" >&2
+      failed=1
+    else
+      echo "web: $build ($(sed 's/^demo_sums: //' "$out/$build.err")): the golden frames, the" \
+           "whole-demo checksum and the soundtrack equal the Linux build's"
+    fi
+    node $build/tests/web/canvas_bytes_check.js || failed=1
+  done
+  node build-web/tests/web/truncate_lanes_check.js || failed=1
   grep -q DIFFERS "$out/linux.txt" && echo "web: note: on Linux too, golden frames differ from the kept CRCs"
   echo "web: natively, $(build/tests/web/frame_times)"
   echo "web: under node, $(node build-web/tests/web/frame_times.js)"
+  echo "web: under node, $(node build-web-scalar/tests/web/frame_times.js)"
   local lock modules
   lock=$(sha256sum tests/web/package-lock.json | cut -c1-16)
   modules=${XDG_CACHE_HOME:-$HOME/.cache}/velmora/npm-$lock
@@ -218,8 +251,8 @@ release() {
   # Whatever the page build put there, its precompressed copies included.
   cp -r dist/web/. "$stage/web/"
   cp LICENSE "$stage/web/"
-  $notices --map build-web/velmora.trace --libraries "$web_prefix" \
-    --title "Velmora $version for web browsers (velmora.wasm, velmora.js)" \
+  $notices --map build-web/velmora.trace --map build-web-scalar/velmora.trace --libraries "$web_prefix" \
+    --title "Velmora $version for web browsers (velmora.wasm, velmora-scalar.wasm and their scripts)" \
     "$stage/web/THIRD-PARTY-NOTICES.txt"
   tools/release/archive.py "$out/velmora-$version-web.zip" "$stage/web" "velmora-$version-web"
   rm -rf "$stage"
@@ -291,7 +324,11 @@ case "${1:-}" in
     ;;
   web)
     build_web
-    echo "look at it: python3 -m http.server -d dist/web 8000, then open http://localhost:8000/"
+    echo "look at it: ./build.sh serve-web, then open http://localhost:8000/"
+    ;;
+  serve-web)
+    build_web
+    exec node tools/web/serve.mjs dist/web "${2:-8000}"
     ;;
   test-web)
     test_web
@@ -303,7 +340,7 @@ case "${1:-}" in
     cross_test
     ;;
   *)
-    echo "usage: $0 play|test|windows|web|test-web|test-cross|release" >&2
+    echo "usage: $0 play|test|windows|web|test-web|test-cross|serve-web [PORT]|release" >&2
     exit 2
     ;;
 esac

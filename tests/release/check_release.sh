@@ -85,7 +85,7 @@ for c in SDL2 libopenmpt "GCC runtime libraries" "GNU C Library"; do
   grep -q "^- $c" "$work/$linux/THIRD-PARTY-NOTICES.txt" || fail "the Linux notices do not name $c"
 done
 notices web build-web/velmora.trace "$work/$web/THIRD-PARTY-NOTICES.txt" \
-  --libraries "${XDG_CACHE_HOME:-$HOME/.cache}/velmora/wasm/libopenmpt-0.6.9"
+  --map build-web-scalar/velmora.trace --libraries "${XDG_CACHE_HOME:-$HOME/.cache}/velmora/wasm/libopenmpt-0.6.9"
 for c in libopenmpt "Emscripten's C and C++ libraries"; do
   grep -q "^- $c" "$work/$web/THIRD-PARTY-NOTICES.txt" || fail "the web notices do not name $c"
 done

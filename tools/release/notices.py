@@ -3,9 +3,9 @@
 component whose code the linker took, with the licence texts of the Debian package it came from.
 Fails, naming it, on a linked library that has no notice here.
 
-  notices.py --map FILE [--root DIR] [--libraries DIR...] --title TEXT OUT
+  notices.py --map FILE [--map FILE...] [--root DIR] [--libraries DIR...] --title TEXT OUT
 
---map is GNU ld's -Map file or wasm-ld's --trace output; --root is the system the program was
+--map is GNU ld's -Map file or wasm-ld's --trace output (several for one shipped set of programs); --root is the system the program was
 linked in (its dpkg database and /usr/share/doc), / by default; --libraries names folders of our
 own library builds (SDL2, libopenmpt), whose texts come from the installed Debian packages of the
 same source version."""
@@ -94,16 +94,21 @@ def copyright_text(package, root):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--map", required=True)
+    parser.add_argument("--map", action="append", required=True)
     parser.add_argument("--root", default="/")
     parser.add_argument("--libraries", nargs="*", default=[])
     parser.add_argument("--title", required=True)
     parser.add_argument("out")
     args = parser.parse_args()
-    with open(args.map, encoding="utf-8", errors="replace") as f:
-        archives, objects = linked_files(f.read())
-    if not archives:
-        sys.exit(f"notices: {args.map} names no library: not a link map or trace")
+    archives, objects = set(), set()
+    for name in args.map:
+        with open(name, encoding="utf-8", errors="replace") as f:
+            a, o = linked_files(f.read())
+        if not a:
+            sys.exit(f"notices: {name} names no library: not a link map or trace")
+        archives.update(a)
+        objects.update(o)
+    archives, objects = sorted(archives), sorted(objects)
 
     found = {}  # component index -> the linked files it covers, with their packages
     missing = []
