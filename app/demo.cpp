@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/clock_log.h"
 #include "app/frame_loop.h"
 #include "shared/globals.h"
 #include "app/timeline.h"
@@ -40,7 +41,7 @@ void setUpScenes() {
 
 bool initSystems() {
   FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
-  if (!FSOUND_Init(44100, 32, 0)) {
+  if (!FSOUND_Init(kMixRate, 32, 0)) {
     std::fprintf(stderr, "velmora: the sound system did not start (no audio output could be opened)\n");
     return false;
   }
@@ -80,7 +81,9 @@ int runDemo() {
   xp_timer_reset();
   lastTime = 0.0f;
   demoTime = 0.0f;
+  clockLogOpen();
   if (!quitRequested) runFrameLoop(&timeline);
+  clockLogClose();
 
   FMUSIC_FreeSong(song);
   FSOUND_Close();

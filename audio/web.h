@@ -1,4 +1,5 @@
-// The Web Audio output's own side: the page's one thread tops up the queued sound on its turns.
+// The Web Audio output's own side: the page's one thread tops up the queued sound on its turns (the
+// driver's musicPump).
 #pragma once
 
 // Renders the playing song ahead of the audio clock and queues it, so that the sound never runs dry

@@ -39,6 +39,7 @@ SDL_threadID windowThread = 0;
 SDL_Window* window = nullptr;             // window thread only
 std::atomic<bool> windowExists{false};    // the drawing thread's view of window
 std::atomic<KeyCallback> keyCallback{nullptr};
+bool keyDown[256] = {};                   // window thread only: presses the callback saw, unreleased
 bool exitHandlerRegistered = false;       // drawing thread only
 
 // SDL falls back to its offscreen or dummy driver when there is no X11 or Wayland display; the demo
@@ -122,18 +123,31 @@ int showMessage(void* arg) {
 }
 
 void onKeyEvent(const SDL_KeyboardEvent& event) {
-  int key = virtualKeyFromSdl(event.keysym.sym);
+  int key = virtualKeyFromSdl(event.keysym.sym) & 0xff;
   KeyCallback callback = keyCallback.load();
   if (event.type == SDL_KEYDOWN) {
     // A held key repeats; the callback sees only the first press. A repeated Escape, or Escape
     // while nobody listens, closes the window.
     if (callback != nullptr && !event.repeat) {
       if (key != 0) callback(key, 1);
+      keyDown[key] = key != 0;
     } else if (key == 27) {
       endFromOutside();
     }
-  } else if (callback != nullptr && key != 0) {
+  } else if (callback != nullptr && key != 0 && keyDown[key]) {
+    // Only presses it saw are released, once: the callback toggles on releases too.
+    keyDown[key] = false;
     callback(key, 0);
+  }
+}
+
+// A window without the focus hears no more releases: every key it saw go down counts as released.
+void releaseAllKeys() {
+  KeyCallback callback = keyCallback.load();
+  for (int key = 1; key < 256; ++key) {
+    if (!keyDown[key]) continue;
+    keyDown[key] = false;
+    if (callback != nullptr) callback(key, 0);
   }
 }
 
@@ -157,6 +171,7 @@ void serveWindow() {
       endWithoutWindow();
     } else if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endFromOutside();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         redrawFrame();

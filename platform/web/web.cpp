@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "audio/web.h"
 #include "gfx2d/image.h"
 #include "platform/web/start_card.h"
 #include "platform/web/web.h"
@@ -51,13 +50,12 @@ EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height), {
 
 namespace {
 
-// Hands the page its turn, then delivers the keys it queued and tops up the sound.
+// Hands the page its turn, then delivers the keys it queued.
 void yieldToPage(uint32_t milliseconds) {
   emscripten_sleep(milliseconds);
   for (int key = pageNextKey(); key >= 0; key = pageNextKey()) {
     if (keyCallback != nullptr) keyCallback(key >> 1, key & 1);
   }
-  webAudioFill();
 }
 
 void showOnCanvas() {
@@ -130,7 +128,7 @@ void xp_timer_reset() {
   renderTimeCount = 0;
 }
 
-// In short slices, so that keys and sound are served while the demo waits.
+// In short slices, so that keys are served while the demo waits.
 void xp_sleep(uint32_t milliseconds) {
   const double end = emscripten_get_now() + milliseconds;
   do {
