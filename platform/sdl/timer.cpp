@@ -24,5 +24,3 @@ void xp_timer_reset() { base = base + xp_timer_seconds(); }
 
 void xp_sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
-// The window thread serves the keys; a millisecond's sleep keeps a held picture from spinning a core.
-void xp_yield() { SDL_Delay(1); }
