@@ -8,3 +8,5 @@ void webAudioFill();
 
 // The row being heard of the song playing or last played, for the page's script; 0 before any.
 extern "C" int webAudioHeardRow();
+// The song time being heard of the song playing, for the page's script; -1 when none plays.
+extern "C" double webAudioHeardSeconds();

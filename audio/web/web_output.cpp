@@ -140,6 +140,8 @@ double audioOutputHeardSeconds(const Song* song) {
   return (double(youngest->songFrame) + (into < youngest->frames ? into : youngest->frames)) / rate;
 }
 
+double webAudioHeardSeconds() { return audioOutputHeardSeconds(heardSong); }
+
 void audioOutputPump(double /*songSeconds*/) { webAudioFill(); }
 
 void webAudioFill() {
