@@ -342,24 +342,22 @@ TEST_F(DemoWindowTest, PictureIsLetterboxedHeldByPAndEndedByEscape) {
   demo = -1;
 }
 
-// Processor time of pid's threads in clock ticks, leaving out SDL's audio thread, which renders the
-// music whatever the picture does.
-long cpuTicksOutsideAudio(pid_t pid) {
-  long ticks = 0;
+// Processor time in clock ticks of pid's drawing thread: the first thread it starts (the lowest
+// thread id after its own), before SDL, the GL driver or the sound start threads of their own.
+long drawingThreadTicks(pid_t pid) {
   std::istringstream tasks(capture("ls /proc/" + std::to_string(pid) + "/task"));
-  for (std::string task; tasks >> task;) {
-    std::string dir = "/proc/" + std::to_string(pid) + "/task/" + task;
-    if (readFile(dir + "/comm").rfind("SDLAudio", 0) == 0) continue;
-    std::string stat = readFile(dir + "/stat");
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    // After the name: eleven fields, then the user and system times.
-    std::string field;
-    for (int skipped = 0; skipped < 11; ++skipped) fields >> field;
-    long user = 0, system = 0;
-    fields >> user >> system;
-    ticks += user + system;
+  long drawing = 0;
+  for (long task; tasks >> task;) {
+    if (task != pid && (drawing == 0 || task < drawing)) drawing = task;
   }
-  return ticks;
+  std::string stat = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(drawing) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  // After the name: eleven fields, then the user and system times.
+  std::string field;
+  for (int skipped = 0; skipped < 11; ++skipped) fields >> field;
+  long user = 0, system = 0;
+  fields >> user >> system;
+  return user + system;
 }
 
 // While P holds the picture the drawing thread waits for a key rather than spinning, and one
@@ -370,9 +368,9 @@ TEST_F(DemoWindowTest, EscapeEndsAHeldPictureAtOnceAndTheHoldLeavesTheProcessorI
   waitForPicture(&shot);
   xdotool(xvfb.display(), "keydown p");
   ASSERT_TRUE(waitForStillPicture(xvfb.display(), &shot));
-  const long before = cpuTicksOutsideAudio(demo);
+  const long before = drawingThreadTicks(demo);
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const double share = double(cpuTicksOutsideAudio(demo) - before) / sysconf(_SC_CLK_TCK) / 2.0;
+  const double share = double(drawingThreadTicks(demo) - before) / sysconf(_SC_CLK_TCK) / 2.0;
   EXPECT_LT(share, 0.05) << "the held picture keeps a core busy";
   xdotool(xvfb.display(), "key Escape");
   int code = waitFor(demo, kChangeTimeout);
