@@ -25,8 +25,8 @@ const char kUsage[] =
     "  --scale N     nearest-neighbour upscaling of written frames, 1 to 8 (3 gives 1920 x 1440)\n"
     "  --irregular-clock SEED  frame steps of a slow or busy machine instead of --fps: seeded random\n"
     "                steps from 0.1 ms to 250 ms and a few stalls of seconds (PNG and WAV only)\n"
-    "  --kernels L   the pixel kernels: scalar, sse2 or auto (the best this processor runs, the\n"
-    "                default); every level draws the same frames\n"
+    "  --kernels L   the pixel kernels: scalar, sse2, avx2 or auto (the best this machine runs\n"
+    "                under VELMORA_KERNELS, the default); every level draws the same frames\n"
     "  --help        this text\n"
     "\n"
     "Frames before --from are rendered but not written, so every frame looks as it does in the demo.\n"
@@ -186,7 +186,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
       case 9:
         if (!kernelLevelFromOption(value, &o.kernels)) {
           fail(error, errorSize,
-               "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"%s\"",
+               "--kernels needs scalar, sse2, avx2 or auto, a level this machine runs, not \"%s\"",
                value);
           return false;
         }

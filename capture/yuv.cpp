@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "base/kernel_level.h"
+#include "capture/kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -183,14 +183,7 @@ void convertToYuv420Avx2(const uint32_t* pixels, int pitch, int width, int heigh
 
 void convertToYuv420(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
                      int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch) {
-  ConvertToYuv420 convert = convertToYuv420Scalar;
-#if defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Sse2) convert = convertToYuv420Sse2;
-#endif
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (kernelLevel() == KernelLevel::Avx2) convert = convertToYuv420Avx2;
-#endif
-  convert(pixels, pitch, width, height, y, yPitch, u, uPitch, v, vPitch);
+  captureKernels().convertToYuv420(pixels, pitch, width, height, y, yPitch, u, uPitch, v, vPitch);
 }
 
 void scaledYuv420Init(ScaledYuv420* c, int width, int scale) {
@@ -382,16 +375,18 @@ void convertScaledToYuv420Avx2(ScaledYuv420* c, const uint32_t* pixels, int pitc
 void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
                            int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
                            int vPitch) {
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (kernelLevel() == KernelLevel::Avx2) {
-    convertScaledToYuv420Avx2(c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch, v, vPitch);
-    return;
-  }
-#endif
-  // At scale 1 the SSE2 form where the level has it.
-  if (!convertedUnscaled(convertToYuv420, *c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch,
-                         v, vPitch)) {
+  captureKernels().convertScaledToYuv420(c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch,
+                                         v, vPitch);
+}
+
+#if defined(__SSE2__)
+void convertScaledToYuv420Sse2(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                               int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch,
+                               uint8_t* v, int vPitch) {
+  if (!convertedUnscaled(convertToYuv420Sse2, *c, pixels, pitch, firstRow, endRow, y, yPitch, u,
+                         uPitch, v, vPitch)) {
     convertScaledToYuv420Scalar(c, pixels, pitch, firstRow, endRow, y, yPitch, u, uPitch, v,
                                 vPitch);
   }
 }
+#endif

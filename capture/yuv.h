@@ -26,7 +26,7 @@ void convertToYuv420Avx2(const uint32_t* pixels, int pitch, int width, int heigh
                          int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch);
 #endif
 
-// The form of the kernel level in force.
+// The form of the kernel level in force (capture/kernels.h).
 void convertToYuv420(const uint32_t* pixels, int pitch, int width, int height, uint8_t* y,
                      int yPitch, uint8_t* u, int uPitch, uint8_t* v, int vPitch);
 
@@ -60,7 +60,7 @@ struct ScaledYuv420 {
 
 void scaledYuv420Init(ScaledYuv420* c, int width, int scale);
 
-// The form of the kernel level in force.
+// The form of the kernel level in force (capture/kernels.h).
 void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
                            int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch, uint8_t* v,
                            int vPitch);
@@ -69,6 +69,12 @@ void convertScaledToYuv420(ScaledYuv420* c, const uint32_t* pixels, int pitch, i
 void convertScaledToYuv420Scalar(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
                                  int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch,
                                  uint8_t* v, int vPitch);
+#if defined(__SSE2__)
+// The SSE2 conversion at scale 1, the plain form above it.
+void convertScaledToYuv420Sse2(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,
+                               int endRow, uint8_t* y, int yPitch, uint8_t* u, int uPitch,
+                               uint8_t* v, int vPitch);
+#endif
 #if defined(__x86_64__) && defined(__SSE2__)
 // Sixteen luma bytes and eight chroma samples at a time; only where the processor has AVX2.
 void convertScaledToYuv420Avx2(ScaledYuv420* c, const uint32_t* pixels, int pitch, int firstRow,

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "base/colour.h"
-#include "base/kernel_level.h"
+#include "engine3d/kernels.h"
 #include "base/portable_math.h"
 
 #if defined(__SSE2__)
@@ -126,11 +126,5 @@ void lightCornersSse2(const VertexTerms* const corners[3], const Vec3& n,
 
 void lightCorners(const VertexTerms* const corners[3], const Vec3& n, const ChannelColour& diffuse,
                   const ChannelColour& specular, LitCorners* out) {
-#if defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Sse2) {
-    lightCornersSse2(corners, n, diffuse, specular, out);
-    return;
-  }
-#endif
-  lightCornersScalar(corners, n, diffuse, specular, out);
+  renderKernels().lightCorners(corners, n, diffuse, specular, out);
 }

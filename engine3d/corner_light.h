@@ -30,6 +30,6 @@ void lightCornersScalar(const VertexTerms* const corners[3], const Vec3& n,
 void lightCornersSse2(const VertexTerms* const corners[3], const Vec3& n,
                       const ChannelColour& diffuse, const ChannelColour& specular, LitCorners* out);
 #endif
-// The SSE2 form from the SSE2 kernel level up (base/kernel_level.h).
+// The form of the kernel level in force (engine3d/kernels.h).
 void lightCorners(const VertexTerms* const corners[3], const Vec3& n, const ChannelColour& diffuse,
                   const ChannelColour& specular, LitCorners* out);

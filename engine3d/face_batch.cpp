@@ -2,7 +2,7 @@
 #include "engine3d/face_batch.h"
 
 #include "base/colour.h"
-#include "base/kernel_level.h"
+#include "engine3d/kernels.h"
 
 ColourSteps colourSteps(const LitCorners& corners, ScreenPoint s0, ScreenPoint s1, ScreenPoint s2) {
   float dx1 = s1.x - s0.x, dy1 = s1.y - s0.y;
@@ -47,11 +47,5 @@ void lightBatchPlain(const FaceListEntry* entries, int count, const VertexTerms*
 
 void lightBatch(const FaceListEntry* entries, int count, const VertexTerms* terms,
                 const ChannelColour& diffuse, const ChannelColour& specular, FaceBatch* out) {
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Avx2) {
-    lightBatchAvx2(entries, count, terms, diffuse, specular, out);
-    return;
-  }
-#endif
-  lightBatchPlain(entries, count, terms, diffuse, specular, out);
+  renderKernels().lightBatch(entries, count, terms, diffuse, specular, out);
 }

@@ -40,6 +40,6 @@ void lightBatchPlain(const FaceListEntry* entries, int count, const VertexTerms*
 void lightBatchAvx2(const FaceListEntry* entries, int count, const VertexTerms* terms,
                     const ChannelColour& diffuse, const ChannelColour& specular, FaceBatch* out);
 #endif
-// The AVX2 form at the AVX2 kernel level (base/kernel_level.h), else the plain one.
+// The form of the kernel level in force (engine3d/kernels.h).
 void lightBatch(const FaceListEntry* entries, int count, const VertexTerms* terms,
                 const ChannelColour& diffuse, const ChannelColour& specular, FaceBatch* out);

@@ -1,7 +1,7 @@
 // The back-face cull, one face at a time: the plain form.
 #include "engine3d/face_cull.h"
 
-#include "base/kernel_level.h"
+#include "engine3d/kernels.h"
 
 int32_t cullFacesPlain(const Mesh& mesh, const Vec3* view, const CullView& cull,
                        FaceListEntry* out) {
@@ -24,8 +24,5 @@ int32_t cullFacesPlain(const Mesh& mesh, const Vec3* view, const CullView& cull,
 }
 
 int32_t cullFaces(const Mesh& mesh, const Vec3* view, const CullView& cull, FaceListEntry* out) {
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Avx2) return cullFacesAvx2(mesh, view, cull, out);
-#endif
-  return cullFacesPlain(mesh, view, cull, out);
+  return renderKernels().cullFaces(mesh, view, cull, out);
 }

@@ -25,5 +25,5 @@ int32_t cullFacesPlain(const Mesh& mesh, const Vec3* view, const CullView& cull,
 // The same list, eight faces in AVX2 lanes. Only to be called where the processor has AVX2.
 int32_t cullFacesAvx2(const Mesh& mesh, const Vec3* view, const CullView& cull, FaceListEntry* out);
 #endif
-// The AVX2 form at the AVX2 kernel level (base/kernel_level.h), else the plain one.
+// The form of the kernel level in force (engine3d/kernels.h).
 int32_t cullFaces(const Mesh& mesh, const Vec3* view, const CullView& cull, FaceListEntry* out);

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstddef>
 
-#include "base/kernel_level.h"
 #include "engine3d/fixed_point.h"
+#include "engine3d/kernels.h"
 #include "engine3d/raster_edge.h"
 #include "engine3d/spans.h"
 
@@ -27,20 +27,6 @@ namespace {
 // Within 2^13 pixels of 0 (x in 16.16), by one unsigned compare: where every x of a polygon is,
 // its colours are worked out from column 0 (below).
 inline bool nearZero(int32_t x) { return uint32_t(x) + ((1u << 29) - 1) <= (1u << 30) - 2; }
-
-// What the row walk needs of the polygon besides its colours.
-struct RowWalk {
-  const RasterVertex* v;
-  int count;
-  SpanListRoutine drawSpans;
-  SpanRow* spans;  // the rows list points at
-  SpanList* list;
-  uint8_t* row;
-  int32_t pitch;
-  int32_t y;
-  int32_t rowsLeft;
-  int32_t topX;
-};
 
 // The plain form: a span's start colour from the column's colour, one product per channel where
 // every x is near 0, else the product from the top vertex.
@@ -146,6 +132,26 @@ int32_t walkAllRows(RowWalk& w, EdgeWalker& left, EdgeWalker& right, Colours& co
                                     : walkRows<false>(w, left, right, colours);
 }
 
+}  // namespace
+
+int32_t listNearRowsScalar(RowWalk& w, EdgeWalker& left, EdgeWalker& right,
+                           const ColumnColours& c) {
+  ScalarColours colours{c.edgeB, c.edgeG, c.edgeR, c.dBdx, c.dGdx, c.dRdx,
+                        c.dBdy,  c.dGdy, c.dRdy, true};
+  return walkAllRows(w, left, right, colours);
+}
+
+#if defined(__SSE2__)
+int32_t listNearRowsSse2(RowWalk& w, EdgeWalker& left, EdgeWalker& right, const ColumnColours& c) {
+  LaneColours colours{_mm_setr_epi32(0, c.edgeB, c.edgeG, c.edgeR),
+                      _mm_setr_epi32(0, c.dBdx, c.dGdx, c.dRdx),
+                      _mm_setr_epi32(0, c.dBdy, c.dGdy, c.dRdy)};
+  return walkAllRows(w, left, right, colours);
+}
+#endif
+
+namespace {
+
 // Any polygon, walked with a list of spans or, near 0 at the AVX2 level, drawn as it is walked.
 // Kept out of line so that a triangle drawn by its own path skips the set-up of this one's frame.
 __attribute__((noinline)) void rasterizeAnyPolygon(const RasterPolygon& polygon, int count,
@@ -205,15 +211,11 @@ __attribute__((noinline)) void rasterizeAnyPolygon(const RasterPolygon& polygon,
   list.stepR = dRdx;
   RowWalk walk{v, count, polygon.spanList, spans, &list, row, pitch, y, rowsLeft, top.x};
   int32_t listed;
-#if defined(__SSE2__)
-  if (near && kernelLevel() >= KernelLevel::Sse2) {
-    LaneColours colours{_mm_setr_epi32(0, edgeB, edgeG, edgeR), _mm_setr_epi32(0, dBdx, dGdx, dRdx),
-                        _mm_setr_epi32(0, dBdy, dGdy, dRdy)};
-    listed = walkAllRows(walk, left, right, colours);
-  } else
-#endif
-  {
-    ScalarColours colours{edgeB, edgeG, edgeR, dBdx, dGdx, dRdx, dBdy, dGdy, dRdy, near};
+  if (near) {
+    listed = renderKernels().listNearRows(
+        walk, left, right, {edgeB, edgeG, edgeR, dBdx, dGdx, dRdx, dBdy, dGdy, dRdy});
+  } else {
+    ScalarColours colours{edgeB, edgeG, edgeR, dBdx, dGdx, dRdx, dBdy, dGdy, dRdy, false};
     listed = walkAllRows(walk, left, right, colours);
   }
   if (listed > 0) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine3d/raster.h"
+#include "engine3d/spans.h"
 
 // One side of the polygon: walks the vertex list in one direction from the top vertex. x carries
 // the rounding bias of one half so that x >> 16 is the nearest pixel edge. Both are 64-bit so that
@@ -58,6 +59,38 @@ struct NearRows {
   int32_t dx[4];
   int32_t dy[4];
 };
+
+// What the row walk needs of the polygon besides its colours.
+struct RowWalk {
+  const RasterVertex* v;
+  int count;
+  SpanListRoutine drawSpans;
+  SpanRow* spans;  // the rows list points at
+  SpanList* list;
+  uint8_t* row;
+  int32_t pitch;
+  int32_t y;
+  int32_t rowsLeft;
+  int32_t topX;
+};
+
+// A polygon's colours down the column through its top vertex at its first row (rounding bias
+// included), and its colour steps.
+struct ColumnColours {
+  int32_t edgeB, edgeG, edgeR;
+  int32_t dBdx, dGdx, dRdx;
+  int32_t dBdy, dGdy, dRdy;
+};
+
+// Walks every row of a polygon whose every x is within 2^13 pixels of 0, listing its non-empty
+// spans and handing full lists to w.drawSpans; returns how many are listed and not yet handed over.
+int32_t listNearRowsScalar(RowWalk& w, EdgeWalker& left, EdgeWalker& right,
+                           const ColumnColours& colours);
+#if defined(__SSE2__)
+// The same, the three colours stepped side by side in SIMD lanes.
+int32_t listNearRowsSse2(RowWalk& w, EdgeWalker& left, EdgeWalker& right,
+                         const ColumnColours& colours);
+#endif
 
 #if defined(__x86_64__) && defined(__SSE2__)
 // Every row of the polygon drawn straight from the edge walk, with no span list between, as

@@ -10,6 +10,7 @@
 #include "engine3d/face_cull.h"
 #include "engine3d/face_sort.h"
 #include "engine3d/fixed_point.h"
+#include "engine3d/kernels.h"
 #include "engine3d/raster.h"
 #include "engine3d/vertex_terms.h"
 #include "base/portable_math.h"
@@ -49,8 +50,9 @@ static FaceBatch batch;
 
 bool renderMesh(Image* target, const Camera& camera, const Mesh& mesh, const Light& light,
                 uint32_t diffuse, uint32_t specular, BlendMode mode, bool sort) {
-  if (mode == kBlendWrite || selectedSpans == nullptr) selectedSpans = spanListWriteKernel();
-  if (mode == kBlendAdd) selectedSpans = spanListAddKernel();
+  if (mode == kBlendWrite || selectedSpans == nullptr)
+    selectedSpans = renderKernels().spanListWrite;
+  if (mode == kBlendAdd) selectedSpans = renderKernels().spanListAdd;
 
   if (mesh.vertexCount > kMaxRenderVertices || mesh.faceCount > kMaxVisibleFaces) {
 #ifndef NDEBUG

@@ -2,7 +2,6 @@
 #include "engine3d/spans.h"
 
 #include "engine3d/spans_pixel.h"
-#include "base/kernel_level.h"
 
 void spanWriteScalar(const SpanState& span) {
   SpanAccumulators a = spanAccumulators(span);
@@ -47,51 +46,3 @@ void spanListAddScalar(const SpanList& list) { eachRow<spanAddScalar>(list); }
 void spanListWriteSse2(const SpanList& list) { eachRow<spanWriteSse2>(list); }
 void spanListAddSse2(const SpanList& list) { eachRow<spanAddSse2>(list); }
 #endif
-
-SpanRoutine spanWriteKernel() {
-  switch (kernelLevel()) {
-#if defined(__x86_64__) && defined(__SSE2__)
-    case KernelLevel::Avx2: return spanWriteAvx2;
-#endif
-#if defined(__SSE2__)
-    case KernelLevel::Sse2: return spanWriteSse2;
-#endif
-    default: return spanWriteScalar;
-  }
-}
-
-SpanRoutine spanAddKernel() {
-  switch (kernelLevel()) {
-#if defined(__x86_64__) && defined(__SSE2__)
-    case KernelLevel::Avx2: return spanAddAvx2;
-#endif
-#if defined(__SSE2__)
-    case KernelLevel::Sse2: return spanAddSse2;
-#endif
-    default: return spanAddScalar;
-  }
-}
-
-SpanListRoutine spanListWriteKernel() {
-  switch (kernelLevel()) {
-#if defined(__x86_64__) && defined(__SSE2__)
-    case KernelLevel::Avx2: return spanListWriteAvx2;
-#endif
-#if defined(__SSE2__)
-    case KernelLevel::Sse2: return spanListWriteSse2;
-#endif
-    default: return spanListWriteScalar;
-  }
-}
-
-SpanListRoutine spanListAddKernel() {
-  switch (kernelLevel()) {
-#if defined(__x86_64__) && defined(__SSE2__)
-    case KernelLevel::Avx2: return spanListAddAvx2;
-#endif
-#if defined(__SSE2__)
-    case KernelLevel::Sse2: return spanListAddSse2;
-#endif
-    default: return spanListAddScalar;
-  }
-}

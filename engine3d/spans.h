@@ -33,14 +33,9 @@ using SpanListRoutine = void (*)(const SpanList& list);
 // 0..255 wrap, they are not clamped.
 // spanWrite stores 0x00RRGGBB; spanAdd adds each byte with saturation at 255 (byte 3 keeps its
 // value). Every form gives the scalar form's bytes.
-// The form of each for the kernel level in force (base/kernel_level.h).
-SpanRoutine spanWriteKernel();
-SpanRoutine spanAddKernel();
+// The forms of the kernel level in force are in the engine's table (engine3d/kernels.h).
 
-// Every row of the list as the span routine of the same name would draw it, in order; the forms for
-// the kernel level in force.
-SpanListRoutine spanListWriteKernel();
-SpanListRoutine spanListAddKernel();
+// Every row of the list as the span routine of the same name would draw it, in order.
 void spanListWriteScalar(const SpanList& list);
 void spanListAddScalar(const SpanList& list);
 #if defined(__SSE2__)

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/colour.h"
-#include "base/kernel_level.h"
+#include "engine3d/kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -125,11 +125,5 @@ void vertexTermsSse2(const Vec3* view, int32_t count, const VertexTermsSetup& se
 #endif
 
 void vertexTerms(const Vec3* view, int32_t count, const VertexTermsSetup& setup, VertexTerms* out) {
-#if defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Sse2) {
-    vertexTermsSse2(view, count, setup, out);
-    return;
-  }
-#endif
-  vertexTermsScalar(view, count, setup, out);
+  renderKernels().vertexTerms(view, count, setup, out);
 }

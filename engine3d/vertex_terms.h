@@ -38,5 +38,5 @@ void vertexTermsScalar(const Vec3* view, int32_t count, const VertexTermsSetup& 
 void vertexTermsSse2(const Vec3* view, int32_t count, const VertexTermsSetup& setup,
                      VertexTerms* out);
 #endif
-// The SSE2 form from the SSE2 kernel level up (base/kernel_level.h).
+// The form of the kernel level in force (engine3d/kernels.h).
 void vertexTerms(const Vec3* view, int32_t count, const VertexTermsSetup& setup, VertexTerms* out);

@@ -1,5 +1,6 @@
 // The glyph blend kernel in SSE2: four pixels a step, bit-identical to the plain form.
-#include "gfx2d/font.h"
+#include "gfx2d/kernels.h"
+#include "gfx2d/pixel_ops.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,8 +10,8 @@
 // Each channel works in a 16-bit lane: d * (255 - m) and c * m are at most 65025, so the low half
 // of the 16-bit multiply is the exact product, and each is shifted before the sum, as in the
 // formula. The sum is at most 254, so packing back to bytes never saturates.
-void coverageBlendRectSse2(const uint8_t* mask, int maskPitch, uint32_t colour, uint32_t* dst,
-                           int dstPitch, int w, int h) {
+void coverageBlendRectSse2(const uint8_t* mask, int32_t maskPitch, uint32_t colour, uint32_t* dst,
+                           int32_t dstPitch, int32_t w, int32_t h) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i all255 = _mm_set1_epi16(255);
   const __m128i colourBytes = _mm_cvtsi32_si128(int(colour));
@@ -41,7 +42,7 @@ void coverageBlendRectSse2(const uint8_t* mask, int maskPitch, uint32_t colour, 
       result = _mm_or_si128(_mm_andnot_si128(keepTop, result), _mm_and_si128(keepTop, pixels));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), result);
     }
-    for (; x < w; ++x) d[x] = coverageBlendPixel(d[x], colour, m[x]);
+    for (; x < w; ++x) d[x] = pixel::coverageBlend(d[x], colour, m[x]);
   }
 }
 #endif

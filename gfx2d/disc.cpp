@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/kernel_level.h"
 #include "gfx2d/pixel_ops.h"
 
 // floor and ceil of a float of magnitude below 2^31, as integers: the truncation, moved by one
@@ -151,19 +150,29 @@ void planFourDiscs(int32_t width, int32_t height, const float* cx, const float* 
 }  // namespace
 #endif
 
+void planDiscsScalar(int32_t width, int32_t height, const float* cx, const float* cy,
+                     const float* radius, int32_t n, uint32_t colour, DiscRaster* out,
+                     bool* drawn) {
+  for (int32_t i = 0; i < n; ++i)
+    drawn[i] = planDisc(width, height, cx[i], cy[i], radius[i], colour, &out[i]);
+}
+
+#if defined(__SSE2__)
+void planDiscsSse2(int32_t width, int32_t height, const float* cx, const float* cy,
+                   const float* radius, int32_t n, uint32_t colour, DiscRaster* out,
+                   bool* drawn) {
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    planFourDiscs(width, height, cx + i, cy + i, radius + i, colour, out + i, drawn + i);
+  planDiscsScalar(width, height, cx + i, cy + i, radius + i, n - i, colour, out + i, drawn + i);
+}
+#endif
+
 void planDiscs(int32_t width, int32_t height, const float* cx, const float* cy,
                const float* radius, int32_t n, uint32_t colour, DiscRaster* out, bool* drawn,
                bool plain) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  if (!plain && kernelLevel() >= KernelLevel::Sse2) {
-    for (; i + 4 <= n; i += 4)
-      planFourDiscs(width, height, cx + i, cy + i, radius + i, colour, out + i, drawn + i);
-  }
-#else
-  (void)plain;
-#endif
-  for (; i < n; ++i) drawn[i] = planDisc(width, height, cx[i], cy[i], radius[i], colour, &out[i]);
+  (plain ? planDiscsScalar : pixelKernels().planDiscs)(width, height, cx, cy, radius, n, colour,
+                                                       out, drawn);
 }
 
 void discFillScalar(uint32_t* pixels, int32_t pitch, const DiscRaster& disc) {

@@ -22,7 +22,7 @@ bool planDisc(int32_t width, int32_t height, float cx, float cy, float radius, u
 
 // planDisc for n discs of one colour: drawn[i] is what planDisc returns for disc i, and out[i] its
 // plan where that is true. SSE2 lanes, four discs at a time, give the plain form's bits; plain or
-// the scalar kernel level (base/kernel_level.h) asks for the plain form.
+// the scalar kernel level asks for the plain form.
 void planDiscs(int32_t width, int32_t height, const float* cx, const float* cy,
                const float* radius, int32_t n, uint32_t colour, DiscRaster* out, bool* drawn,
                bool plain = false);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/fatal.h"
+#include "gfx2d/kernels.h"
 
 Font::~Font() {
   glyphCount = 0;
@@ -123,7 +124,7 @@ bool Font::drawGlyph(Image* image, char character, int x, int y, uint32_t colour
   if (drawWidth <= 0 || rows <= 0) return false;
   uint32_t* dst = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(image->pixels) +
                                               int64_t(y) * image->pitch) + x;
-  coverageBlendRect(mask, glyph.width, colour, dst, image->pitch, drawWidth, rows);
+  pixelKernels().coverageBlendRect(mask, glyph.width, colour, dst, image->pitch, drawWidth, rows);
   return true;
 }
 

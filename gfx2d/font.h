@@ -49,29 +49,3 @@ struct Font {
 // Sizes the empty image to the text (textWidth + spacing * (length - 1) by textHeight, the length
 // counting every character), clears it to black and draws the text at (0, 0).
 bool makeTextImage(const Font& font, Image* image, const char* text, uint32_t colour, int spacing);
-
-// Blends colour through an 8-bit mask into w x h destination pixels, per colour channel
-//   d = ((d * (255 - m)) >> 8) + ((c * m) >> 8)
-// each product exact and shifted on its own, so full ink gives 254 for 255 and background scales
-// the destination by 255/256. The fourth byte of each destination pixel is left unchanged. Pitches
-// are in bytes.
-void coverageBlendRect(const uint8_t* mask, int maskPitch, uint32_t colour, uint32_t* dst,
-                       int dstPitch, int w, int h);
-// The plain form the SIMD kernel is checked against.
-void coverageBlendRectScalar(const uint8_t* mask, int maskPitch, uint32_t colour, uint32_t* dst,
-                             int dstPitch, int w, int h);
-#if defined(__SSE2__)
-void coverageBlendRectSse2(const uint8_t* mask, int maskPitch, uint32_t colour, uint32_t* dst,
-                           int dstPitch, int w, int h);
-#endif
-
-// One pixel of coverageBlendRect, shared by the plain form and the SIMD tails.
-inline uint32_t coverageBlendPixel(uint32_t d, uint32_t c, uint32_t m) {
-  uint32_t out = d & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t dc = (d >> shift) & 0xFF;
-    uint32_t cc = (c >> shift) & 0xFF;
-    out |= (((dc * (255 - m)) >> 8) + ((cc * m) >> 8)) << shift;
-  }
-  return out;
-}

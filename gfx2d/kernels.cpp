@@ -1,52 +1,57 @@
-// Builds the kernel tables and hands out the one of the kernel level in force.
+// Fills the 2D library's kernel table of each level and hands out the one of the level in force.
 #include "gfx2d/kernels.h"
 
-#include "base/kernel_level.h"
+namespace {
 
-const PixelKernels& scalarKernels() {
-  static const PixelKernels table = {
-      "scalar",         fillPixelsScalar, addRectScalar,  addScaledRectScalar, addColourRectScalar,
-      blurLinesScalar,  noiseRowScalar,   lineWalkScalar, discFillScalar,
-  };
-  return table;
-}
-
-const PixelKernels* sse2Kernels() {
+PixelKernels fillPixelKernels(KernelLevel level) {
+  PixelKernels k{};
+  k.name = kernelLevelName(level);
+  switch (level) {
+    case KernelLevel::Avx2:
+#if defined(__x86_64__) && defined(__SSE2__)
+      // Only these gain from wider registers: the fill and the plain adds are bound by memory,
+      // the blur, the line and the glyph blend by their per-pixel dependencies or short rows.
+      offerKernel(k.addScaledRect, addScaledRectAvx2);
+      offerKernel(k.noiseRow, noiseRowAvx2);
+      offerKernel(k.discFill, discFillAvx2);
+      offerKernel(k.smoothNoise, smoothNoiseAvx2);
+#endif
+      [[fallthrough]];
+    case KernelLevel::Sse2:
 #if defined(__SSE2__)
-  static const PixelKernels table = {
-      "sse2",        fillPixelsSse2, addRectSse2,  addScaledRectSse2, addColourRectSse2,
-      blurLinesSse2, noiseRowSse2,   lineWalkSse2, discFillSse2,
-  };
-  return &table;
-#else
-  return nullptr;
+      offerKernel(k.fillPixels, fillPixelsSse2);
+      offerKernel(k.addRect, addRectSse2);
+      offerKernel(k.addScaledRect, addScaledRectSse2);
+      offerKernel(k.addColourRect, addColourRectSse2);
+      offerKernel(k.blurLines, blurLinesSse2);
+      offerKernel(k.noiseRow, noiseRowSse2);
+      offerKernel(k.lineWalk, lineWalkSse2);
+      offerKernel(k.discFill, discFillSse2);
+      offerKernel(k.planDiscs, planDiscsSse2);
+      offerKernel(k.smoothNoise, smoothNoiseSse2);
+      offerKernel(k.coverageBlendRect, coverageBlendRectSse2);
 #endif
+      [[fallthrough]];
+    case KernelLevel::Scalar:
+      offerKernel(k.fillPixels, fillPixelsScalar);
+      offerKernel(k.addRect, addRectScalar);
+      offerKernel(k.addScaledRect, addScaledRectScalar);
+      offerKernel(k.addColourRect, addColourRectScalar);
+      offerKernel(k.blurLines, blurLinesScalar);
+      offerKernel(k.noiseRow, noiseRowScalar);
+      offerKernel(k.lineWalk, lineWalkScalar);
+      offerKernel(k.discFill, discFillScalar);
+      offerKernel(k.planDiscs, planDiscsScalar);
+      offerKernel(k.smoothNoise, smoothNoiseScalar);
+      offerKernel(k.coverageBlendRect, coverageBlendRectScalar);
+  }
+  return k;
 }
 
-#if defined(__x86_64__) && defined(__SSE2__)
-void addScaledRectAvx2(const uint32_t* src, int32_t srcPitch, uint32_t* dst, int32_t dstPitch,
-                       int32_t w, int32_t h, int32_t k);
-void noiseRowAvx2(uint32_t* row, int32_t w, int32_t mul, int32_t add);
-void discFillAvx2(uint32_t* pixels, int32_t pitch, const DiscRaster& disc);
-#endif
+using PixelKernelTables = KernelTables<PixelKernels, fillPixelKernels>;
 
-const PixelKernels* avx2Kernels() {
-#if defined(__x86_64__) && defined(__SSE2__)
-  // Only the weighted add, the row noise and the disc gain from wider registers: the fill and the
-  // plain adds are bound by memory, the blur and the line by their per-pixel dependencies.
-  static const PixelKernels table = {
-      "avx2",        fillPixelsSse2, addRectSse2,  addScaledRectAvx2, addColourRectSse2,
-      blurLinesSse2, noiseRowAvx2,   lineWalkSse2, discFillAvx2,
-  };
-  return bestKernelLevel() == KernelLevel::Avx2 ? &table : nullptr;
-#else
-  return nullptr;
-#endif
-}
+}  // namespace
 
-const PixelKernels& pixelKernels() {
-  // Cached per level, so a call costs a load and a branch.
-  static const PixelKernels* const tables[] = {&scalarKernels(), sse2Kernels(), avx2Kernels()};
-  const PixelKernels* chosen = tables[int(kernelLevel())];
-  return chosen != nullptr ? *chosen : scalarKernels();
-}
+const PixelKernels& pixelKernels() { return PixelKernelTables::inForce(); }
+
+const PixelKernels* pixelKernelsAt(KernelLevel level) { return PixelKernelTables::at(level); }

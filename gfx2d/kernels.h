@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/kernel_level.h"
+
 // One antialiased line as its kernel walks it: `count` pixel pairs, pair j at major coordinate
 // major + j * majorStep and minor coordinate (minor + j * minorStep) >> 15. The minor coordinate is
 // 17.15 fixed point (32768 = one pixel); its fraction is the partner pixel's share of the colour.
@@ -63,16 +65,26 @@ struct PixelKernels {
   void (*lineWalk)(uint32_t* pixels, int32_t pitch, const LineWalk& walk);
   // Fills one disc's box; pitch in bytes.
   void (*discFill)(uint32_t* pixels, int32_t pitch, const DiscRaster& disc);
+  // planDisc (gfx2d/disc.h) for n discs of one colour: drawn[i] is what it returns for disc i, and
+  // out[i] its plan where that is true.
+  void (*planDiscs)(int32_t width, int32_t height, const float* cx, const float* cy,
+                    const float* radius, int32_t n, uint32_t colour, DiscRaster* out, bool* drawn);
+  // out[i] = smoothNoise(x[i]) (gfx2d/noise.h) for i < count, count a multiple of 4.
+  void (*smoothNoise)(const float* x, float* out, int32_t count);
+  // Blends colour through an 8-bit mask into w x h destination pixels, per colour channel
+  //   d = ((d * (255 - m)) >> 8) + ((c * m) >> 8)
+  // each product exact and shifted on its own, so full ink gives 254 for 255 and background
+  // scales the destination by 255/256. The fourth byte is kept. Pitches in bytes.
+  void (*coverageBlendRect)(const uint8_t* mask, int32_t maskPitch, uint32_t colour, uint32_t* dst,
+                            int32_t dstPitch, int32_t w, int32_t h);
 };
 
-// The reference forms, written to read like their formulas.
-const PixelKernels& scalarKernels();
-// SSE2 twins; null where the compiler targets no SSE2.
-const PixelKernels* sse2Kernels();
-// AVX2 twins where they pay (the rest SSE2); null unless the processor has AVX2.
-const PixelKernels* avx2Kernels();
 // The table of the kernel level in force (base/kernel_level.h).
 const PixelKernels& pixelKernels();
+// The table of one level, null above the best this machine runs: the scalar one holds the
+// reference forms, written to read like their formulas; SSE2 has a twin of each, AVX2 of those
+// that gain from wider registers.
+const PixelKernels* pixelKernelsAt(KernelLevel level);
 
 // The forms behind the tables.
 void fillPixelsScalar(uint32_t* dst, uint32_t value, int32_t byteCount);
@@ -86,6 +98,11 @@ void blurLinesScalar(uint32_t* first, int32_t pixelStep, int32_t lineStep, int32
 void noiseRowScalar(uint32_t* row, int32_t w, int32_t mul, int32_t add);
 void lineWalkScalar(uint32_t* pixels, int32_t pitch, const LineWalk& walk);
 void discFillScalar(uint32_t* pixels, int32_t pitch, const DiscRaster& disc);
+void planDiscsScalar(int32_t width, int32_t height, const float* cx, const float* cy,
+                     const float* radius, int32_t n, uint32_t colour, DiscRaster* out, bool* drawn);
+void smoothNoiseScalar(const float* x, float* out, int32_t count);
+void coverageBlendRectScalar(const uint8_t* mask, int32_t maskPitch, uint32_t colour,
+                             uint32_t* dst, int32_t dstPitch, int32_t w, int32_t h);
 
 #if defined(__SSE2__)
 void fillPixelsSse2(uint32_t* dst, uint32_t value, int32_t byteCount);
@@ -99,4 +116,17 @@ void blurLinesSse2(uint32_t* first, int32_t pixelStep, int32_t lineStep, int32_t
 void noiseRowSse2(uint32_t* row, int32_t w, int32_t mul, int32_t add);
 void lineWalkSse2(uint32_t* pixels, int32_t pitch, const LineWalk& walk);
 void discFillSse2(uint32_t* pixels, int32_t pitch, const DiscRaster& disc);
+void planDiscsSse2(int32_t width, int32_t height, const float* cx, const float* cy,
+                   const float* radius, int32_t n, uint32_t colour, DiscRaster* out, bool* drawn);
+void smoothNoiseSse2(const float* x, float* out, int32_t count);
+void coverageBlendRectSse2(const uint8_t* mask, int32_t maskPitch, uint32_t colour, uint32_t* dst,
+                           int32_t dstPitch, int32_t w, int32_t h);
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+// Only to be called where the processor has AVX2.
+void addScaledRectAvx2(const uint32_t* src, int32_t srcPitch, uint32_t* dst, int32_t dstPitch,
+                       int32_t w, int32_t h, int32_t k);
+void noiseRowAvx2(uint32_t* row, int32_t w, int32_t mul, int32_t add);
+void discFillAvx2(uint32_t* pixels, int32_t pitch, const DiscRaster& disc);
+void smoothNoiseAvx2(const float* x, float* out, int32_t count);
 #endif

@@ -6,7 +6,6 @@
 
 #include "gfx2d/kernels.h"
 #include "gfx2d/pixel_ops.h"
-#include "base/kernel_level.h"
 #include "base/portable_math.h"
 
 static uint32_t noiseCounter = 0;
@@ -66,7 +65,15 @@ void smoothNoise4(const float x[4], float out[4]) {
   _mm_store_pd(cosine + 2, portableCosLanes(_mm_load_pd(phase + 2)));
   for (int i = 0; i < 4; ++i) out[i] = cellBlend(a[i], cosine[i]);
 }
+
+void smoothNoiseSse2(const float* x, float* out, int32_t count) {
+  for (int32_t i = 0; i < count; i += 4) smoothNoise4(x + i, out + i);
+}
 #endif
+
+void smoothNoiseScalar(const float* x, float* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = smoothNoise(x[i]);
+}
 
 void noiseRowScalar(uint32_t* row, int32_t w, int32_t mul, int32_t add) {
   for (int32_t i = 0; i < w; ++i) row[i] = pixel::scaleAdd(row[i], mul, add);
@@ -87,7 +94,6 @@ void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_
   // Rows i of the rectangle that lie inside the image.
   const int32_t begin = int32_t(std::max<int64_t>(0, -int64_t(y)));
   const int32_t end = int32_t(std::min<int64_t>(rows, int64_t(image->height) - y));
-  [[maybe_unused]] const KernelLevel level = kernelLevel();
   for (int32_t batch = begin; batch < end; batch += kNoiseBatchRows) {
     const int32_t count = std::min(kNoiseBatchRows, end - batch);
     float at[kNoiseBatchRows][4], z[kNoiseBatchRows][4];
@@ -98,20 +104,7 @@ void rowNoisePass(const PixelKernels& kernels, Image* image, float phase, int32_
       at[n][2] = float(phase * 10.2 + u + 44320);
       at[n][3] = float(150000 - phase * 10.3 + u);
     }
-#if defined(__x86_64__) && defined(__SSE2__)
-    if (level >= KernelLevel::Avx2) {
-      smoothNoiseAvx2(at[0], z[0], 4 * count);
-    } else
-#endif
-#if defined(__SSE2__)
-    if (level >= KernelLevel::Sse2) {
-      for (int32_t n = 0; n < count; ++n) smoothNoise4(at[n], z[n]);
-    } else
-#endif
-    {
-      for (int32_t n = 0; n < count; ++n)
-        for (int k = 0; k < 4; ++k) z[n][k] = smoothNoise(at[n][k]);
-    }
+    kernels.smoothNoise(at[0], z[0], 4 * count);
     for (int32_t n = 0; n < count; ++n) {
       const float z1 = z[n][0], z2 = z[n][1], z3 = z[n][2], z4 = z[n][3];
       int32_t a = (int32_t(z1 * 63 + 127) * int32_t(z2 * 63 + 127)) >> 8;

@@ -25,11 +25,6 @@ float smoothNoise(float x);
 // smoothNoise of four values, the cosines two at a time in SIMD lanes: the same bits.
 void smoothNoise4(const float x[4], float out[4]);
 #endif
-#if defined(__x86_64__) && defined(__SSE2__)
-// out[i] = smoothNoise(x[i]) for i < count, the same bits, in AVX2 lanes. Only to be called where
-// the processor has AVX2.
-void smoothNoiseAvx2(const float* x, float* out, int32_t count);
-#endif
 
 // Per-row brightness and contrast flicker, like a projected film, on the rows y .. y + rows - 1
 // and columns x .. x + w - 1: every colour channel c of row i becomes

@@ -3,6 +3,7 @@
 // This file alone is compiled for AVX2 and is only reached after a processor check. It includes no
 // shared inline code: a copy of such code built here could be the one the linker keeps for all.
 #include "gfx2d/noise.h"
+#include "gfx2d/kernels.h"
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>

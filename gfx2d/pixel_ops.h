@@ -61,4 +61,16 @@ inline uint32_t rimBlend(uint32_t p, uint32_t colour, int32_t k) {
   return out;
 }
 
+// Glyph ink: each colour channel d * (255 - m) / 256 + c * m / 256, each product shifted on its
+// own; the fourth byte is kept.
+inline uint32_t coverageBlend(uint32_t d, uint32_t c, uint32_t m) {
+  uint32_t out = d & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t dc = (d >> shift) & 0xFF;
+    uint32_t cc = (c >> shift) & 0xFF;
+    out |= (((dc * (255 - m)) >> 8) + ((cc * m) >> 8)) << shift;
+  }
+  return out;
+}
+
 }  // namespace pixel

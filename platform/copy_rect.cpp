@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "base/kernel_level.h"
+#include "platform/kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -55,13 +55,8 @@ void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t ds
 
 // The C library's copy picks the best moves for the machine and the size: rows that follow each
 // other in both surfaces go as one block, as the picture into a surface of its own width does.
-void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
-              int32_t h) {
-  // The plain form at the scalar level; above it the C library's copy, which is the same bytes.
-  if (kernelLevel() == KernelLevel::Scalar) {
-    copyRectScalar(src, srcPitch, dst, dstPitch, w, h);
-    return;
-  }
+void copyRectLibrary(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch,
+                     int32_t w, int32_t h) {
   const size_t rowBytes = size_t(w) * 4;
   if (srcPitch == dstPitch && size_t(srcPitch) == rowBytes) {
     std::memcpy(dst, src, rowBytes * size_t(h));
@@ -72,6 +67,11 @@ void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPit
     src += srcPitch;
     dst += dstPitch;
   }
+}
+
+void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
+              int32_t h) {
+  platformKernels().copyRect(src, srcPitch, dst, dstPitch, w, h);
 }
 
 void copyRectTo24(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,

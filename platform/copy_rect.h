@@ -11,8 +11,11 @@ void copyRectScalar(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t 
 void copyRectSse2(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
                   int32_t h);
 #endif
-// The plain form at the scalar kernel level (base/kernel_level.h); above it the C library's copy,
-// row by row or, where the rows follow each other in both, as one block.
+// The C library's copy, row by row or, where the rows follow each other in both, as one block.
+void copyRectLibrary(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch,
+                     int32_t w, int32_t h);
+// The form of the kernel level in force (platform/kernels.h): the plain one at the scalar level,
+// the C library's above it.
 void copyRect(const uint8_t* src, int32_t srcPitch, uint8_t* dst, int32_t dstPitch, int32_t w,
               int32_t h);
 

@@ -17,6 +17,7 @@
 #include "base/portable_math.h"
 #include "scenes/clouds.h"
 #include "scenes/floor_fill.h"
+#include "scenes/kernels.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ RayCell castGridRay(Vec3 origin, Vec3 dir, const Matrix34& view, float runTime) 
   return cell;
 }
 
-void fillRayGridBlocks(Image* picture) { fillRayGridBlocks(picture, fillFloorBlock, fillSkyBlock); }
+void fillRayGridBlocks(Image* picture) {
+  fillRayGridBlocks(picture, sceneKernels().fillFloorBlock, sceneKernels().fillSkyBlock);
+}
 
 void fillRayGridBlocks(Image* picture, BlockFill floorFill, BlockFill skyFill) {
   const int width = picture->width;

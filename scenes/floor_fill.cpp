@@ -1,7 +1,6 @@
-// Block fill of the cloud floor and sky: the plain form, its SSE2 twin, and the choice by level.
+// Block fill of the cloud floor and sky: the plain form and its SSE2 twin.
 #include "scenes/floor_fill.h"
 
-#include "base/kernel_level.h"
 #include "scenes/clouds.h"
 
 #if defined(__SSE2__)
@@ -60,15 +59,6 @@ inline RowSteps rowSteps(const BlockEdges& e) {
           (e.shadeRight - e.shadeLeft) >> 4};
 }
 
-inline void advanceEdges(BlockEdges& e) {
-  e.uLeft = wrapAdd(e.uLeft, e.uLeftStep);
-  e.vLeft = wrapAdd(e.vLeft, e.vLeftStep);
-  e.shadeLeft += e.shadeLeftStep;
-  e.uRight = wrapAdd(e.uRight, e.uRightStep);
-  e.vRight = wrapAdd(e.vRight, e.vRightStep);
-  e.shadeRight += e.shadeRightStep;
-}
-
 template <bool kSky>
 void fillBlockScalar(uint32_t* pixels, int width) {
   BlockEdges& e = blockEdges;
@@ -83,7 +73,7 @@ void fillBlockScalar(uint32_t* pixels, int width) {
       v = wrapAdd(v, step.dv);
       shade += step.dshade;
     }
-    advanceEdges(e);
+    advanceBlockEdges(e);
     pixels += width;
   }
 }
@@ -158,7 +148,7 @@ void fillBlockSse2(uint32_t* pixels, int width) {
       v = _mm_add_epi32(v, dv4);
       shade = _mm_add_epi32(shade, ds4);
     }
-    advanceEdges(e);
+    advanceBlockEdges(e);
     pixels += width;
   }
 }
@@ -168,30 +158,3 @@ void fillBlockSse2(uint32_t* pixels, int width) {
 void fillFloorBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<false>(pixels, width); }
 void fillSkyBlockSse2(uint32_t* pixels, int width) { fillBlockSse2<true>(pixels, width); }
 #endif
-
-namespace {
-
-template <bool kSky>
-void fillBlockAtLevel(uint32_t* pixels, int width) {
-#if defined(__x86_64__) && defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Avx2) {
-    if (kSky)
-      fillSkyBlockAvx2(pixels, width);
-    else
-      fillFloorBlockAvx2(pixels, width);
-    return;
-  }
-#endif
-#if defined(__SSE2__)
-  if (kernelLevel() >= KernelLevel::Sse2) {
-    fillBlockSse2<kSky>(pixels, width);
-    return;
-  }
-#endif
-  fillBlockScalar<kSky>(pixels, width);
-}
-
-}  // namespace
-
-void fillFloorBlock(uint32_t* pixels, int width) { fillBlockAtLevel<false>(pixels, width); }
-void fillSkyBlock(uint32_t* pixels, int width) { fillBlockAtLevel<true>(pixels, width); }

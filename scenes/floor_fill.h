@@ -17,14 +17,22 @@ struct BlockEdges {
 
 extern BlockEdges blockEdges;
 
+// Moves the edges one pixel row down; texture coordinates wrap by design, so they are stepped
+// modulo 2^32. Static, so that each file that calls it, the AVX2 one too, builds its own copy:
+// shared inline code built for AVX2 could be the copy the linker keeps for all.
+static inline void advanceBlockEdges(BlockEdges& e) {
+  e.uLeft = int32_t(uint32_t(e.uLeft) + uint32_t(e.uLeftStep));
+  e.vLeft = int32_t(uint32_t(e.vLeft) + uint32_t(e.vLeftStep));
+  e.shadeLeft += e.shadeLeftStep;
+  e.uRight = int32_t(uint32_t(e.uRight) + uint32_t(e.uRightStep));
+  e.vRight = int32_t(uint32_t(e.vRight) + uint32_t(e.vRightStep));
+  e.shadeRight += e.shadeRightStep;
+}
+
 // Fill the 16 x 16 block whose top-left pixel is pixels (rows width pixels apart) from blockEdges,
 // advancing blockEdges down the block. Floor: blue cloud on black fading into white; sky: the
-// sky palette's colour of the texel fading into white.
-void fillFloorBlock(uint32_t* pixels, int width);
-void fillSkyBlock(uint32_t* pixels, int width);
-
-// The plain forms the SIMD twins are checked against; fillFloorBlock and fillSkyBlock take the
-// form of the kernel level in force.
+// sky palette's colour of the texel fading into white. The plain forms, which the SIMD twins are
+// checked against; the scene takes the form of the kernel level in force (scenes/kernels.h).
 void fillFloorBlockScalar(uint32_t* pixels, int width);
 void fillSkyBlockScalar(uint32_t* pixels, int width);
 #if defined(__SSE2__)

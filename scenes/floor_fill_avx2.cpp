@@ -19,9 +19,6 @@ inline __m256i laneRamp(int32_t start, int32_t step) {
                                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
 }
 
-inline int32_t wrapSum(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 inline int32_t wrapDifference(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
@@ -109,12 +106,7 @@ void fillBlockAvx2(uint32_t* pixels, int width) {
       v = _mm256_add_epi32(v, dv8);
       shade = _mm256_add_epi32(shade, ds8);
     }
-    e.uLeft = wrapSum(e.uLeft, e.uLeftStep);
-    e.vLeft = wrapSum(e.vLeft, e.vLeftStep);
-    e.shadeLeft += e.shadeLeftStep;
-    e.uRight = wrapSum(e.uRight, e.uRightStep);
-    e.vRight = wrapSum(e.vRight, e.vRightStep);
-    e.shadeRight += e.shadeRightStep;
+    advanceBlockEdges(e);
     pixels += width;
   }
 }

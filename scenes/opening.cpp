@@ -18,8 +18,8 @@
 #include "gfx2d/line.h"
 #include "gfx2d/noise.h"
 #include "base/fatal.h"
-#include "base/kernel_level.h"
 #include "base/portable_math.h"
+#include "scenes/kernels.h"
 
 namespace {
 
@@ -88,9 +88,11 @@ __m128 ringCoordinates(float centre, float a, float b, int j) {
   return _mm_movelh_ps(pair(j), pair(j + 2));
 }
 
+}  // namespace
+
 // The plain form four points at a time: the same products, sums and quotients in float lanes.
 // Hidden lanes are divided too, and their results dropped.
-void projectRingSse2(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
+void projectTunnelRingSse2(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
                      TunnelPoint* out) {
   const float* m = camera.viewMatrix.m;
   auto dot = [&](__m128 x, __m128 y, __m128 z, int r) {
@@ -118,19 +120,18 @@ void projectRingSse2(const Camera& camera, const Vec3& centre, const Vec3& a, co
   }
   for (int j = 0; j < kTunnelRingPoints; ++j) out[j] = TunnelPoint{xs[j], ys[j], ws[j]};
 }
+#else
+}  // namespace
 #endif
 
-}  // namespace
+void projectTunnelRingScalar(const Camera& camera, const Vec3& centre, const Vec3& a,
+                             const Vec3& b, TunnelPoint* out) {
+  for (int j = 0; j < kTunnelRingPoints; ++j) out[j] = projectRingPoint(camera, centre, a, b, j);
+}
 
 void projectTunnelRing(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
-                       TunnelPoint* out, [[maybe_unused]] bool plain) {
-#if defined(__SSE2__)
-  if (!plain && kernelLevel() >= KernelLevel::Sse2) {
-    projectRingSse2(camera, centre, a, b, out);
-    return;
-  }
-#endif
-  for (int j = 0; j < kTunnelRingPoints; ++j) out[j] = projectRingPoint(camera, centre, a, b, j);
+                       TunnelPoint* out, bool plain) {
+  (plain ? projectTunnelRingScalar : sceneKernels().projectTunnelRing)(camera, centre, a, b, out);
 }
 
 Image logoImage;

@@ -51,9 +51,15 @@ void drawHelixTunnel(Image* picture, float t, float brightness);
 
 // The ring about centre spanned by a and b (its points at fixed angles) as the camera sees it,
 // into out[0 .. kTunnelRingPoints - 1]. SSE2 lanes give the plain form's bits; plain or the scalar
-// kernel level (base/kernel_level.h) asks for the plain form.
+// kernel level asks for the plain form.
 void projectTunnelRing(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
                        TunnelPoint* out, bool plain = false);
+void projectTunnelRingScalar(const Camera& camera, const Vec3& centre, const Vec3& a,
+                             const Vec3& b, TunnelPoint* out);
+#if defined(__SSE2__)
+void projectTunnelRingSse2(const Camera& camera, const Vec3& centre, const Vec3& a, const Vec3& b,
+                           TunnelPoint* out);
+#endif
 
 // One ring from tunnelPoints as projected: a soft dot per visible point, then a line to the
 // previous point (the last for the first) when that is visible too, so hidden points open the ring.

@@ -1,9 +1,9 @@
-// The radial light-streak blur: parameters, the scalar reference kernel and the kernel choice.
+// The radial light-streak blur: parameters, the scalar reference kernel, and the pass itself.
 #include "scenes/streak_blur.h"
 
 #include <algorithm>
 
-#include "base/kernel_level.h"
+#include "scenes/kernels.h"
 #include "scenes/streak_blur_pixel.h"
 
 StreakParams makeStreakParams(int32_t width, int32_t height, float cx, float cy, float keep,
@@ -62,22 +62,8 @@ void streakBlurScalar(uint32_t* pixels, int32_t pitch, int32_t width, int32_t he
   streakQuadrant(pixels, pitch, width, height, ix, iy, +1, +1, width - ix, height - iy, p);
 }
 
-#if !defined(__SSE2__)
-void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
-                    const StreakParams& params) {
-  streakBlurScalar(pixels, pitch, width, height, params);
-}
-void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
-                    const StreakParams& params) {
-  streakBlurScalar(pixels, pitch, width, height, params);
-}
-#endif
-
-using StreakKernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
-
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale) {
   if (image->pixels == nullptr || image->width <= 0 || image->height <= 0) return;
   StreakParams params = makeStreakParams(image->width, image->height, cx, cy, keep, scale);
-  static const StreakKernel kernels[] = {streakBlurScalar, streakBlurSse2, streakBlurAvx2};
-  kernels[int(kernelLevel())](image->pixels, image->pitch, image->width, image->height, params);
+  sceneKernels().streakBlur(image->pixels, image->pitch, image->width, image->height, params);
 }

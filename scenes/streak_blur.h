@@ -32,13 +32,18 @@ StreakParams makeStreakParams(int32_t width, int32_t height, float cx, float cy,
 // the SIMD form may do a whole row of both halves at once. Reads stay inside width x height.
 void streakBlurScalar(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                       const StreakParams& params);
+#if defined(__SSE2__)
 void streakBlurSse2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                     const StreakParams& params);
-// The SSE2 kernel with its independent rows eight pixels a step; only at the AVX2 kernel level.
+#endif
+#if defined(__x86_64__) && defined(__SSE2__)
+// The SSE2 kernel's walk with its independent rows eight pixels a step; only where the processor
+// has AVX2.
 void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
                     const StreakParams& params);
+#endif
 
 // Each pixel collects 97 % of what lies 2.5 % nearer (cx, cy), so bright shapes draw long fading
 // streaks pointing away from the centre. Works in place; the fourth byte of every pixel becomes 0.
-// Runs the kernel of the level in force (base/kernel_level.h).
+// Runs the kernel of the level in force (scenes/kernels.h).
 void radialStreakBlur(Image* image, float cx, float cy, float keep, float scale);

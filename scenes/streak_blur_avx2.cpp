@@ -1,8 +1,9 @@
-// AVX2 kernels of the streak blur: finished rows interpolated along the row and rows that do not
-// read themselves made from them, eight pixels a step, and rows that do read themselves as chains
-// of pixels in 32-bit lanes. Compiled with -mavx2 and only called after a processor check, so
-// nothing here is shared with other files (no inline function of a common header, which the linker
-// could pick for code that runs without AVX2).
+// AVX2 form of the streak blur: the SSE2 form's row walk (streak_blur_walk.cpp), with each
+// finished row interpolated along the row once for the two rows that sample it, the rows that do
+// not read themselves made from those eight pixels a step, and the rows that do read themselves
+// as chains of pixels in 32-bit lanes, two rows at a time. Compiled with -mavx2 and only called
+// after a processor check, so nothing here is shared with other files (no inline function of a
+// common header, std::min included, which the linker could pick for code that runs without AVX2).
 #if defined(__x86_64__)
 #include <cassert>
 #include <immintrin.h>
@@ -253,5 +254,127 @@ void streakRowFromSamplesAvx2(const StreakRow& r, const int16_t (*top)[4],
     }
     r.dst[x] = out;
   }
+}
+
+namespace {
+
+// The call's column plan, and what the AVX2 kernels need of it.
+StreakColumnPlan columns;
+StreakGroupWeights groupWeights[kStreakMaxColumns / 8];
+StreakChainColumn chainColumns[kStreakMaxColumns];
+
+// Finished rows' horizontal interpolations (streakRowSamplesAvx2), each kept for the next row that
+// samples the same row; slots are reused in turn, a miss only costs time.
+constexpr int kSampleSlots = 6;
+int16_t sampleRows[kSampleSlots][kStreakMaxColumns][4];
+const uint32_t* sampled[kSampleSlots];
+int nextSlot;
+
+// The rows that read themselves wait in pairs: a pair goes with the next one (rows m + 1 of the
+// same halves, which read it). pendingHalves: which halves the pending pair's rows are in.
+StreakChains pending;
+int32_t pendingHalves;
+
+void planGroups(int32_t width) {
+  static const int kColumns[2][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}};
+  for (int32_t g = 0; g < width / 8; ++g) {
+    for (int half = 0; half < 2; ++half) {
+      for (int i = 0; i < 16; ++i) {
+        const uint16_t w = uint16_t(columns.weight[8 * g + kColumns[half][i / 4]][0]);
+        groupWeights[g].twice[half][i] = uint16_t(2 * w);
+        groupWeights[g].once[half][i] = w;
+      }
+    }
+    const int32_t x = 8 * g, first = columns.offset[x], last = columns.offset[x + 7];
+    const int32_t low = first < last ? first : last, high = first < last ? last : first;
+    groupWeights[g].first = first;
+    groupWeights[g].last = last;
+    groupWeights[g].together = high - low <= 1 && x + low >= 0 && x + high + 9 <= width;
+  }
+}
+
+// The pixel written just before x in its half is x + 1 on the left, x - 1 on the right; the left
+// half's second sample only reaches the right half with weight 0.
+void planChains(int32_t width, int32_t ix) {
+  for (int32_t x = 0; x < width; ++x) {
+    const int32_t fx = x + columns.offset[x], fx1 = fx + 1 < width ? fx + 1 : width - 1;
+    const int32_t wx = columns.weight[x][0];
+    const int32_t previous = x < ix ? x + 1 : x - 1;
+    const bool hasPrevious = x < ix ? previous < ix : previous >= ix;
+    StreakChainColumn c{x, x, 0, 0, 0, fx, fx1, 32768 - wx, wx};
+    if (hasPrevious && fx == previous) {
+      c.previousWeight = 32768 - wx;
+      if (wx != 0) c.first = fx1, c.firstWeight = wx;
+    } else if (hasPrevious && fx1 == previous && wx != 0) {
+      c.previousWeight = wx;
+      c.first = fx, c.firstWeight = 32768 - wx;
+    } else {
+      c.first = fx, c.firstWeight = 32768 - wx;
+      if (wx != 0) c.second = fx1, c.secondWeight = wx;
+    }
+    chainColumns[x] = c;
+  }
+}
+
+const int16_t (*samplesOf(const StreakRow& layout, const uint32_t* source))[4] {
+  for (int i = 0; i < kSampleSlots; ++i) {
+    if (sampled[i] == source) return sampleRows[i];
+  }
+  const int slot = nextSlot;
+  nextSlot = (nextSlot + 1) % kSampleSlots;
+  sampled[slot] = source;
+  streakRowSamplesAvx2(layout, source, sampleRows[slot]);
+  return sampleRows[slot];
+}
+
+void flush() {
+  if (pending.pairCount > 0) streakChainRowsAvx2(pending);
+  pending.pairCount = 0;
+}
+
+void avx2Step(const StreakStep& s) {
+  // A row that does not read itself samples finished rows only, so a pending pair goes first.
+  if (s.independentCount > 0 || s.halves != pendingHalves) flush();
+  for (int32_t i = 0; i < s.independentCount; ++i) {
+    const StreakRowPlan& r = s.independent[i];
+    const int16_t (*top)[4] = samplesOf(r, r.top);
+    const int16_t (*bottom)[4] = samplesOf(r, r.bottom);
+    streakRowFromSamplesAvx2(r, top, bottom);
+  }
+  if (s.chainCount == 0) return;
+  StreakChainPair& pair = pending.pairs[pending.pairCount++];
+  for (int32_t i = 0; i < 2; ++i) {
+    const StreakRowPlan& c = s.chains[i < s.chainCount ? i : 0];
+    pair.own[i] = c.dst;
+    pair.other[i] = c.ownIsTop ? c.bottom : c.top;
+    pair.ownWeight[i] = c.ownIsTop ? 32768 - c.wy : c.wy;
+    pair.otherWeight[i] = 32768 - pair.ownWeight[i];
+  }
+  pendingHalves = s.halves;
+  if (pending.pairCount == 2) flush();
+}
+
+}  // namespace
+
+void streakBlurAvx2(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& params) {
+  if (width > kStreakMaxColumns) {
+    streakBlurScalar(pixels, pitch, width, height, params);
+    return;
+  }
+  planStreakColumns(params, width, &columns);
+  planGroups(width);
+  planChains(width, params.ix);
+  for (const uint32_t*& source : sampled) source = nullptr;
+  nextSlot = 0;
+  pending = StreakChains{};
+  pending.width = width;
+  pending.ix = params.ix;
+  pending.chain = chainColumns;
+  pending.keepWeight = params.keepWeight;
+  pending.dropWeight = params.dropWeight;
+  pendingHalves = 0;
+  walkStreakRows(pixels, pitch, width, height, params, columns, groupWeights,
+                 {avx2Step, flush});
 }
 #endif

@@ -1,8 +1,11 @@
-// What the SSE2 streak blur hands to its AVX2 kernels: rows that do not read themselves and the
-// finished rows they sample, and the pairs of rows that do read themselves.
+// The SIMD streak blurs' common parts: the column plan, the row walk that hands each level its
+// rows, and what the AVX2 kernels are handed (rows that do not read themselves and the finished
+// rows they sample, and the pairs of rows that do read themselves).
 #pragma once
 
 #include <cstdint>
+
+#include "scenes/streak_blur.h"
 
 // Pictures wider than this take the scalar kernel (the per-column tables are fixed storage).
 constexpr int32_t kStreakMaxColumns = 4096;
@@ -82,3 +85,44 @@ struct StreakChains {
 // pair in separate lanes, the halves and the pairs as separate chains. Only call where the
 // processor has AVX2.
 void streakChainRowsAvx2(const StreakChains& chains);
+
+// The column plan: each column's sample offset (floor of the sample column minus the column) and
+// Q15 horizontal weight (once per pixel byte), the same for every row of one call.
+struct StreakColumnPlan {
+  int32_t offset[kStreakMaxColumns];
+  int16_t weight[kStreakMaxColumns][4];
+};
+// width at most kStreakMaxColumns.
+void planStreakColumns(const StreakParams& p, int32_t width, StreakColumnPlan* plan);
+
+// A row as the walk hands it over, and whether it reads itself (one of its sample rows is its own),
+// which makes it go pixel by pixel, and if so whether its own row is the top sample row.
+struct StreakRowPlan : StreakRow {
+  bool readsItself;
+  bool ownIsTop;
+};
+
+// Row m of the upper half (rows iy - 1 up to 0) and row m of the lower half (rows iy down), sorted:
+// the rows that sample finished rows only, and those that read themselves, with the halves those
+// are in (1 upper, 2 lower). The two never read each other, nor does the left part of a row (from
+// column ix - 1 down to 0) read its right part (from ix up).
+struct StreakStep {
+  StreakRowPlan independent[2];
+  int32_t independentCount;
+  StreakRowPlan chains[2];
+  int32_t chainCount;
+  int32_t halves;
+  int32_t ix;
+};
+
+// What a SIMD level does with each step of the walk, and once the walk is done (may be null).
+struct StreakLevel {
+  void (*step)(const StreakStep& step);
+  void (*finish)();
+};
+
+// Hands level the steps m = 0, 1, ... outward from the centre row, in order: each reads only rows
+// of earlier steps and its own. groups is the AVX2 level's, null for SSE2.
+void walkStreakRows(uint32_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                    const StreakParams& p, const StreakColumnPlan& columns,
+                    const StreakGroupWeights* groups, const StreakLevel& level);

@@ -12,8 +12,8 @@
 #include "base/fatal.h"
 #include "gfx2d/image.h"
 #include "gfx2d/line.h"
-#include "base/kernel_level.h"
 #include "base/portable_math.h"
+#include "scenes/kernels.h"
 #include "base/random_sequence.h"
 
 namespace {
@@ -40,16 +40,8 @@ void Tree::build() {
 
 namespace {
 
-// The turns every node of one regrowth shares: the twist's angle and each child's fan angle are the
-// same at every node, only the axes differ, so their sines and cosines are taken once.
-struct GrowTurns {
-  float twistSin, twistCos;
-  float fanSin[kMaxTreeBranching], fanCos[kMaxTreeBranching];
-  float length[kMaxTreeBranching];
-};
-
-void growFrom(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index,
-              int32_t remaining) {
+void growPlain(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+               int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
     parent.leaf = 1;
@@ -66,7 +58,7 @@ void growFrom(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index,
     child.direction = vec3Scale(transformPoint(m1, parent.direction), turns.length[i]);
     child.axis = transformPoint(m2, parent.axis);
     child.position = vec3Add(parent.position, parent.direction);
-    growFrom(nodes, b, turns, b * index + 1 + i, remaining - 1);
+    growPlain(nodes, b, turns, b * index + 1 + i, remaining - 1);
   }
 }
 
@@ -110,8 +102,8 @@ Vec3Lanes turnLanes(const QuatLanes& q, const Vec3& p) {
   return {row(m0, m3, m6), row(m1, m4, m7), row(m2, m5, m8)};
 }
 
-void growFromSse2(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t index,
-                  int32_t remaining) {
+void growLanes(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+               int32_t remaining) {
   TreeNode& parent = nodes[index];
   if (remaining < 1) {
     parent.leaf = 1;
@@ -165,15 +157,28 @@ void growFromSse2(TreeNode* nodes, int32_t b, const GrowTurns& turns, int32_t in
       child.position = position;
     }
   }
-  for (int32_t i = 0; i < b; ++i) growFromSse2(nodes, b, turns, b * index + 1 + i, remaining - 1);
+  for (int32_t i = 0; i < b; ++i) growLanes(nodes, b, turns, b * index + 1 + i, remaining - 1);
 }
 #endif
 
 }  // namespace
 
+// The recursive walks stay inside this file, where the compiler sees every call of them.
+void growFrom(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+              int32_t remaining) {
+  growPlain(nodes, b, turns, index, remaining);
+}
+
+#if defined(__SSE2__)
+void growFromSse2(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+                  int32_t remaining) {
+  growLanes(nodes, b, turns, index, remaining);
+}
+#endif
+
 void Tree::grow(int32_t index, int32_t remaining, bool plain) {
   const int32_t b = branching;
-  GrowTurns turns;
+  TreeTurns turns;
   // Halves as quatFromAxisAngle takes them.
   const float twistHalf = twist * kTwoPi / 2;
   turns.twistSin = portableSin(twistHalf);
@@ -186,15 +191,7 @@ void Tree::grow(int32_t index, int32_t remaining, bool plain) {
     turns.fanCos[i] = portableCos(fan / 2);
     turns.length[i] = (offset * lengthSpread / static_cast<float>(b - 1) + 1.0f) * lengthFactor;
   }
-#if defined(__SSE2__)
-  if (!plain && kernelLevel() >= KernelLevel::Sse2) {
-    growFromSse2(nodes, b, turns, index, remaining);
-    return;
-  }
-#else
-  (void)plain;  // only the plain walk is built without SSE2 (the WebAssembly build)
-#endif
-  growFrom(nodes, b, turns, index, remaining);
+  (plain ? growFrom : sceneKernels().growTree)(nodes, b, turns, index, remaining);
 }
 
 void Tree::draw(Image* picture, const Camera& camera, uint32_t colour) const {

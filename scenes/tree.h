@@ -44,9 +44,27 @@ struct Tree {
   // Recomputes the subtree below node index from that node, with the current spread, twist,
   // lengthSpread and lengthFactor. grow(0, depth) regrows all but the trunk. A node's children are
   // worked out side by side in SIMD lanes where the machine has them, with the same bits as the
-  // plain form, which plain or the scalar kernel level (base/kernel_level.h) asks for.
+  // plain form, which plain or the scalar kernel level asks for.
   void grow(int32_t index, int32_t remaining, bool plain = false);
   // Draws every non-leaf segment as a two-pixel line, projected through camera with no near-plane
   // test, in node order.
   void draw(Image* picture, const Camera& camera, uint32_t colour) const;
 };
+
+// The turns every node of one regrowth shares: the twist's angle and each child's fan angle are the
+// same at every node, only the axes differ, so their sines and cosines are taken once.
+struct TreeTurns {
+  float twistSin, twistCos;
+  float fanSin[kMaxTreeBranching], fanCos[kMaxTreeBranching];
+  float length[kMaxTreeBranching];
+};
+
+// The walks behind Tree::grow: the subtree below node index of nodes, b children a node.
+using TreeWalk = void (*)(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+                          int32_t remaining);
+void growFrom(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+              int32_t remaining);
+#if defined(__SSE2__)
+void growFromSse2(TreeNode* nodes, int32_t b, const TreeTurns& turns, int32_t index,
+                  int32_t remaining);
+#endif

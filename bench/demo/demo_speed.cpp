@@ -4,8 +4,9 @@
 //   demo_speed            one run of the 144 s (8,640 frames)
 //   demo_speed --checksum the same, and a CRC32 of all the frames' pictures, to show that a change
 //                         meant to be faster leaves every frame's bytes as they were
-//   --kernels L           the pixel kernels: scalar, sse2 or auto (the default, the best this
-//                         processor runs); the checksum is the same at every level
+//   --kernels L           the pixel kernels: scalar, sse2, avx2 or auto (the default, the best
+//                         this machine runs under VELMORA_KERNELS); the checksum is the same at
+//                         every level
 #include <zlib.h>
 
 #include <algorithm>
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
                kernelLevelFromOption(argv[i + 1], &level)) {
       ++i;
     } else {
-      std::fprintf(stderr, "usage: demo_speed [--checksum] [--kernels scalar|sse2|auto]\n");
+      std::fprintf(stderr, "usage: demo_speed [--checksum] [--kernels scalar|sse2|avx2|auto]\n");
       return 2;
     }
   }

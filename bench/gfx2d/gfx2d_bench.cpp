@@ -278,9 +278,9 @@ void linesBench(benchmark::State& state, const PixelKernels* k,
 }
 
 int registerAll() {
-  std::vector<const PixelKernels*> tables = {&scalarKernels()};
-  if (sse2Kernels()) tables.push_back(sse2Kernels());
-  if (avx2Kernels()) tables.push_back(avx2Kernels());
+  std::vector<const PixelKernels*> tables = {pixelKernelsAt(KernelLevel::Scalar)};
+  if (pixelKernelsAt(KernelLevel::Sse2)) tables.push_back(pixelKernelsAt(KernelLevel::Sse2));
+  if (pixelKernelsAt(KernelLevel::Avx2)) tables.push_back(pixelKernelsAt(KernelLevel::Avx2));
   benchmark::RegisterBenchmark("clear/memset", memsetBench);
   benchmark::RegisterBenchmark("clear/clearImage", clearImageBench);
   benchmark::RegisterBenchmark("blitAdd/pixman", pixmanAddBench);

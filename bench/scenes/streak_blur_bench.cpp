@@ -4,15 +4,14 @@
 #include <random>
 
 #include "base/kernel_level.h"
-#include "scenes/streak_blur.h"
+#include "scenes/kernels.h"
 
 namespace {
 
-using Kernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
-
-void streakBench(benchmark::State& state, Kernel kernel) {
-  if (kernel == streakBlurAvx2 && bestKernelLevel() < KernelLevel::Avx2) {
-    state.SkipWithError("no AVX2 on this processor");
+void streakBench(benchmark::State& state, KernelLevel level) {
+  const SceneKernels* kernels = sceneKernelsAt(level);
+  if (kernels == nullptr) {
+    state.SkipWithError("this machine has no such level");
     return;
   }
   Image picture;
@@ -21,7 +20,7 @@ void streakBench(benchmark::State& state, Kernel kernel) {
   for (int32_t i = 0; i < 640 * 320; ++i) picture.pixels[i] = random() & 0x00FFFFFF;
   StreakParams p = makeStreakParams(640, 320, 320.0f + 60.0f, 160.0f + 20.0f, 0.97f, 0.975f);
   for (auto _ : state) {
-    kernel(picture.pixels, picture.pitch, 640, 320, p);
+    kernels->streakBlur(picture.pixels, picture.pitch, 640, 320, p);
     benchmark::DoNotOptimize(picture.pixels[0]);
   }
   state.SetItemsProcessed(state.iterations() * 640 * 320);
@@ -29,6 +28,6 @@ void streakBench(benchmark::State& state, Kernel kernel) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(streakBench, scalar, streakBlurScalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(streakBench, sse2, streakBlurSse2)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(streakBench, avx2, streakBlurAvx2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, scalar, KernelLevel::Scalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, sse2, KernelLevel::Sse2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(streakBench, avx2, KernelLevel::Avx2)->Unit(benchmark::kMicrosecond);

@@ -122,6 +122,14 @@ struct Screenshot {
     return true;
   }
   bool samePicture(const Screenshot& other) const { return pixels == other.pixels; }
+  bool anyLit(int top, int bottom) const {
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (at(x, y) != 0) return true;
+      }
+    }
+    return false;
+  }
 };
 
 uint32_t bigEndian(const std::string& data, size_t offset) {
@@ -293,13 +301,22 @@ struct DemoWindowTest : testing::Test {
   // Waits for the window and for a picture lit in every pixel of rows 80-399 (the opening fades in
   // from black: its stripes cover every row by the end of its first four seconds).
   void waitForPicture(Screenshot* shot) {
+    waitForScreen(shot, [](const Screenshot& s) { return s.rowsAre(80, 399, false); });
+  }
+  // Waits for the window and for its first lit frame: the frame loop is running, which is all
+  // that a test of keys or of the window's end needs, and comes seconds before the whole picture.
+  void waitForFirstFrame(Screenshot* shot) {
+    waitForScreen(shot, [](const Screenshot& s) { return s.anyLit(80, 399); });
+  }
+  template <typename Predicate>
+  void waitForScreen(Screenshot* shot, Predicate lit) {
     auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
     while (!hasDemoWindow(xvfb.display())) {
       ASSERT_LT(Clock::now(), deadline) << "no window named Velmora\n" << readFile(errors);
       ASSERT_EQ(waitFor(demo, 0.05), -1) << "the demo ended early\n" << readFile(errors);
     }
-    ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, shot, [](const Screenshot& s) {
-      return s.width == 640 && s.height == 480 && s.rowsAre(80, 399, false);
+    ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, shot, [&](const Screenshot& s) {
+      return s.width == 640 && s.height == 480 && lit(s);
     })) << "no picture at row 80\n" << readFile(errors);
   }
 
@@ -365,7 +382,7 @@ long drawingThreadTicks(pid_t pid) {
 TEST_F(DemoWindowTest, EscapeEndsAHeldPictureAtOnceAndTheHoldLeavesTheProcessorIdle) {
   startDemo();
   Screenshot shot;
-  waitForPicture(&shot);
+  waitForFirstFrame(&shot);
   xdotool(xvfb.display(), "keydown p");
   ASSERT_TRUE(waitForStillPicture(xvfb.display(), &shot));
   const long before = drawingThreadTicks(demo);
@@ -401,7 +418,7 @@ TEST_F(DemoWindowTest, AProcessStoppedAndContinuedShowsThePictureOfTheSoundHeard
   const std::string clockLog = testing::TempDir() + "velmora_clock_" + std::to_string(getpid()) + ".txt";
   startDemo({"VELMORA_CLOCK_LOG=" + clockLog});
   Screenshot shot;
-  waitForPicture(&shot);
+  waitForFirstFrame(&shot);
   ASSERT_TRUE(waitUntil(kStartTimeout, [&] { return lastClockLine(clockLog).song > 1.0; }));
   ASSERT_EQ(kill(demo, SIGSTOP), 0);
   const ClockLine stopped = lastClockLine(clockLog);
@@ -455,10 +472,30 @@ TEST(DemoStartUp, NoDisplayShowsTheScreenMessageAndFails) {
   std::remove(errors.c_str());
 }
 
+// The demo reads VELMORA_KERNELS before it draws anything: a value naming no level is ignored with
+// a warning, ahead of whatever else goes wrong.
+TEST(DemoStartUp, AnUnknownKernelLevelIsNamedFirst) {
+  std::string errors = testing::TempDir() + "velmora_kernels_" + std::to_string(getpid()) + ".txt";
+  std::vector<std::string> env =
+      environmentWith({"SDL_AUDIODRIVER=dummy", "VELMORA_KERNELS=sse9"},
+                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  pid_t demo = spawn({kDemo}, env, errors);
+  ASSERT_GT(demo, 0);
+  int code = waitFor(demo, kStartTimeout);
+  if (code == -1) stop(demo);
+  EXPECT_NE(code, -1) << "still running";
+  std::string text = readFile(errors);
+  EXPECT_EQ(text.find("velmora: VELMORA_KERNELS=sse9 is not scalar, sse2 or avx2; the kernels run "
+                      "at "),
+            0u)
+      << text;
+  std::remove(errors.c_str());
+}
+
 TEST_F(DemoWindowTest, LosingTheDisplayEndsAtOnceWithOneLineAndExitCode1) {
   startDemo();
   Screenshot shot;
-  waitForPicture(&shot);
+  waitForFirstFrame(&shot);
   xvfb.kill();
   auto killed = Clock::now();
   int code = waitFor(demo, kStartTimeout);
@@ -476,7 +513,7 @@ TEST_F(DemoWindowTest, AWindowDestroyedFromOutsideEndsWithZeroAndNoErrorDump) {
     SCOPED_TRACE(held ? "picture held by P" : "drawing");
     startDemo();
     Screenshot shot;
-    waitForPicture(&shot);
+    waitForFirstFrame(&shot);
     if (held) {
       xdotool(xvfb.display(), "keydown p");
       ASSERT_TRUE(waitForStillPicture(xvfb.display(), &shot));

@@ -28,10 +28,12 @@ struct RunResult {
   std::string output;  // standard output
 };
 
-// How the tool is started: in which folder, and with a cap on the size of any file it writes.
+// How the tool is started: in which folder, with a cap on the size of any file it writes, and
+// with VELMORA_KERNELS set.
 struct RunSetup {
   std::string workingDir;
   rlim_t fileSizeLimit = RLIM_INFINITY;
+  const char* kernels = nullptr;
 };
 
 std::string readText(const std::string& path) {
@@ -50,6 +52,7 @@ RunResult runTool(const std::vector<std::string>& args, const ScratchDir& dir, c
   if (pid == 0) {
     if (!std::freopen(errorFile.c_str(), "w", stderr) || !std::freopen(outputFile.c_str(), "w", stdout)) _exit(127);
     if (!setup.workingDir.empty() && chdir(setup.workingDir.c_str()) != 0) _exit(127);
+    if (setup.kernels != nullptr && setenv("VELMORA_KERNELS", setup.kernels, 1) != 0) _exit(127);
     if (setup.fileSizeLimit != RLIM_INFINITY) {
       // Past the limit a write fails with EFBIG instead of killing the process.
       signal(SIGXFSZ, SIG_IGN);
@@ -144,6 +147,27 @@ TEST(CaptureTool, BadArgumentsAndEmptyWindowsFailAndWriteNothing) {
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"folder.mp4", "not-a-directory"}))
         << c.args[0];
   }
+}
+
+// VELMORA_KERNELS caps the level --kernels may ask for; a value that names no level is ignored,
+// with a warning.
+TEST(CaptureTool, VelmoraKernelsCapsTheLevel) {
+  ScratchDir dir;
+  const std::vector<std::string> window = {"--to", "0.05", "--wav", dir.file("a.wav")};
+  std::vector<std::string> args = {"--kernels", "sse2"};
+  args.insert(args.end(), window.begin(), window.end());
+  RunResult capped = runTool(args, dir, {"", RLIM_INFINITY, "scalar"});
+  EXPECT_EQ(capped.exitCode, 2) << capped.errors;
+  EXPECT_NE(capped.errors.find("--kernels needs scalar, sse2, avx2 or auto, a level this "
+                               "machine runs, not \"sse2\""),
+            std::string::npos)
+      << capped.errors;
+  args[1] = "scalar";
+  RunResult unknown = runTool(args, dir, {"", RLIM_INFINITY, "fastest"});
+  EXPECT_EQ(unknown.exitCode, 0) << unknown.errors;
+  EXPECT_EQ(unknown.errors.find("velmora: VELMORA_KERNELS=fastest is not scalar, sse2 or avx2"),
+            0u)
+      << unknown.errors;
 }
 
 // Two runs of one window, and a longer run from the start: the same bytes every time, frames

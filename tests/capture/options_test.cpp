@@ -119,7 +119,7 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--irregular-clock", "1", "--fps", "30"}, "--irregular-clock does not go with --fps"},
       {{"--irregular-clock", "1", "--video", "a.mkv"}, "--irregular-clock does not go with --video"},
       {{"--kernels", "mmx"},
-       "--kernels needs scalar, sse2 or auto, a level this processor runs, not \"mmx\""},
+       "--kernels needs scalar, sse2, avx2 or auto, a level this machine runs, not \"mmx\""},
       {{"--kernels", "scalar", "--kernels", "auto"}, "--kernels is given twice"},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // golden frames' CRC32s against the kept ones, a CRC32 over every frame's picture (the checksum
 // demo_speed --checksum prints) and one over the soundtrack. Built for other platforms too, so
 // that their output can be set beside this platform's line by line, at every kernel level.
-//   demo_sums [--kernels scalar|sse2|auto] [SOUND.raw]
+//   demo_sums [--kernels scalar|sse2|avx2|auto] [SOUND.raw]
 //     SOUND.raw receives the soundtrack: 44.1 kHz stereo 16-bit little-endian
 #include <cstdio>
 #include <cstring>
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     } else if (soundPath == nullptr && argv[i][0] != '-') {
       soundPath = argv[i];
     } else {
-      std::fprintf(stderr, "usage: demo_sums [--kernels scalar|sse2|auto] [SOUND.raw]\n");
+      std::fprintf(stderr, "usage: demo_sums [--kernels scalar|sse2|avx2|auto] [SOUND.raw]\n");
       return 2;
     }
   }

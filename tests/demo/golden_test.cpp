@@ -77,14 +77,12 @@ class GoldenFrames : public testing::TestWithParam<KernelLevel> {};
 // For the test list: the level's name rather than its bytes.
 static void PrintTo(KernelLevel level, std::ostream* os) { *os << kernelLevelName(level); }
 
-// Every level must give the same frames. CTest runs each level in a process of its own: the driver
-// runs once per process, its scenes keep their state after a run.
+// Every level must give the same frames. Each run of the driver starts from the state a fresh
+// process has (the replay test shows it), so the levels may share a process; CTest runs each in
+// one of its own, side by side.
 TEST_P(GoldenFrames, WholeDemoAtSixtyFramesPerSecond) {
   const KernelLevel level = GetParam();
   if (level > bestKernelLevel()) GTEST_SKIP() << "this processor has no " << kernelLevelName(level);
-  static bool driverRan = false;
-  if (driverRan) GTEST_SKIP() << "the driver already ran in this process: run one level at a time";
-  driverRan = true;
   ASSERT_TRUE(forceKernelLevel(level));
   static Frame frames[kMaxGoldenPoints];
   ASSERT_LE(kGoldenPointCount, kMaxGoldenPoints);

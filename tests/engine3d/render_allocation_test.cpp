@@ -24,13 +24,7 @@ TEST(RenderAllocation, RenderMeshAllocatesNothing) {
   box->position.value = {0, 0, -150};  // straddles the near plane: the clipper runs too
   box->updateLocalMatrix();
 
-  // The counter itself must see allocations, or the test proves nothing.
-  startCountingAllocations();
-  std::unique_ptr<int> probe(new int(1));
-  void* volatile raw = std::malloc(16);  // volatile: the pair must not be optimised away
-  std::free(raw);
-  stopCountingAllocations();
-  ASSERT_EQ(countedAllocations(), allocationCountIncludesMalloc() ? 2 : 1);
+  ASSERT_TRUE(countingSeesAllocations());
 
   startCountingAllocations();
   for (int sort = 0; sort < 2; ++sort) {

@@ -1,6 +1,7 @@
 // Span routines: the 8.8 accumulators, saturation, the SIMD forms against the scalar ones, and the
 // form each kernel level picks.
 #include "engine3d/spans.h"
+#include "engine3d/kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -144,28 +145,40 @@ TEST(Spans, Avx2MatchesScalar) {
 }
 #endif
 
-// The renderer takes its span list routines from the kernel level, so a forced level must reach
-// them.
+// The renderer takes its kernels from the engine's table, so a forced level must reach them; a
+// level without a form of its own takes the one below.
 TEST(Spans, KernelLevelPicksTheForm) {
   struct Form {
     KernelLevel level;
     SpanRoutine write, add;
     SpanListRoutine listWrite, listAdd;
+    decltype(RenderKernels::cullFaces) cull;
+    decltype(RenderKernels::lightBatch) light;
+    decltype(RenderKernels::vertexTerms) terms;
   } forms[] = {
-    {KernelLevel::Scalar, spanWriteScalar, spanAddScalar, spanListWriteScalar, spanListAddScalar},
+    {KernelLevel::Scalar, spanWriteScalar, spanAddScalar, spanListWriteScalar, spanListAddScalar,
+     cullFacesPlain, lightBatchPlain, vertexTermsScalar},
 #if defined(__SSE2__)
-    {KernelLevel::Sse2, spanWriteSse2, spanAddSse2, spanListWriteSse2, spanListAddSse2},
+    {KernelLevel::Sse2, spanWriteSse2, spanAddSse2, spanListWriteSse2, spanListAddSse2,
+     cullFacesPlain, lightBatchPlain, vertexTermsSse2},
 #endif
 #if defined(__x86_64__) && defined(__SSE2__)
-    {KernelLevel::Avx2, spanWriteAvx2, spanAddAvx2, spanListWriteAvx2, spanListAddAvx2},
+    {KernelLevel::Avx2, spanWriteAvx2, spanAddAvx2, spanListWriteAvx2, spanListAddAvx2,
+     cullFacesAvx2, lightBatchAvx2, vertexTermsSse2},
 #endif
   };
   for (const Form& form : forms) {
     if (!forceKernelLevel(form.level)) continue;
-    EXPECT_EQ(spanWriteKernel(), form.write) << kernelLevelName(form.level);
-    EXPECT_EQ(spanAddKernel(), form.add) << kernelLevelName(form.level);
-    EXPECT_EQ(spanListWriteKernel(), form.listWrite) << kernelLevelName(form.level);
-    EXPECT_EQ(spanListAddKernel(), form.listAdd) << kernelLevelName(form.level);
+    SCOPED_TRACE(kernelLevelName(form.level));
+    const RenderKernels& k = renderKernels();
+    EXPECT_EQ(&k, renderKernelsAt(form.level));
+    EXPECT_EQ(k.spanWrite, form.write);
+    EXPECT_EQ(k.spanAdd, form.add);
+    EXPECT_EQ(k.spanListWrite, form.listWrite);
+    EXPECT_EQ(k.spanListAdd, form.listAdd);
+    EXPECT_EQ(k.cullFaces, form.cull);
+    EXPECT_EQ(k.lightBatch, form.light);
+    EXPECT_EQ(k.vertexTerms, form.terms);
   }
   EXPECT_TRUE(forceKernelLevel(bestKernelLevel()));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/embedded.h"
+#include "gfx2d/kernels.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST(CoverageBlend, FollowsTheFormulaChannelByChannel) {
     uint32_t scalar = k.d, simd[4] = {k.d, k.d, k.d, k.d};
     uint8_t mask[4] = {k.m, k.m, k.m, k.m};
     coverageBlendRectScalar(&k.m, 1, k.c, &scalar, 4, 1, 1);
-    coverageBlendRect(mask, 4, k.c, simd, 16, 4, 1);
+    pixelKernels().coverageBlendRect(mask, 4, k.c, simd, 16, 4, 1);
     EXPECT_EQ(scalar, expected);
     for (uint32_t v : simd) EXPECT_EQ(v, expected);
   }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The reference forms every table is checked against.
+const PixelKernels& plain() { return *pixelKernelsAt(KernelLevel::Scalar); }
+
 // xorshift64*: fixed seeds, so a failing trial repeats.
 struct Rng {
   uint64_t state;
@@ -71,7 +74,7 @@ void fillCase(const PixelKernels& simd, Rng& rng) {
   int32_t offset = rng.range(0, 7), count = randomWidth(rng) * rng.range(1, 3);
   uint32_t value = rng.pixel();
   Twin twin(size_t(offset + count), rng);
-  scalarKernels().fillPixels(twin.scalarAt(offset), value, 4 * count);
+  plain().fillPixels(twin.scalarAt(offset), value, 4 * count);
   simd.fillPixels(twin.simdAt(offset), value, 4 * count);
   twin.expectSame([=](size_t i) { return int32_t(i) >= offset; });
 }
@@ -100,7 +103,7 @@ struct RectSetUp {
 void addRectCase(const PixelKernels& simd, Rng& rng) {
   RectSetUp r(rng);
   Twin twin(r.dstPixels(), rng);
-  scalarKernels().addRect(r.src.data(), 4 * r.srcStride, twin.scalarAt(r.dstOffset), 4 * r.dstStride,
+  plain().addRect(r.src.data(), 4 * r.srcStride, twin.scalarAt(r.dstOffset), 4 * r.dstStride,
                           r.w, r.h);
   simd.addRect(r.src.data(), 4 * r.srcStride, twin.simdAt(r.dstOffset), 4 * r.dstStride, r.w, r.h);
   twin.expectSame(r.writable());
@@ -111,7 +114,7 @@ void addScaledRectCase(const PixelKernels& simd, Rng& rng) {
   const int32_t edges[] = {-32767, -1, 0, 1, 16383, 32767};
   int32_t k = rng.next() % 4 == 0 ? edges[rng.next() % 6] : rng.range(-32767, 32767);
   Twin twin(r.dstPixels(), rng);
-  scalarKernels().addScaledRect(r.src.data(), 4 * r.srcStride, twin.scalarAt(r.dstOffset),
+  plain().addScaledRect(r.src.data(), 4 * r.srcStride, twin.scalarAt(r.dstOffset),
                                 4 * r.dstStride, r.w, r.h, k);
   simd.addScaledRect(r.src.data(), 4 * r.srcStride, twin.simdAt(r.dstOffset), 4 * r.dstStride, r.w,
                      r.h, k);
@@ -122,7 +125,7 @@ void addColourRectCase(const PixelKernels& simd, Rng& rng) {
   RectSetUp r(rng);
   uint32_t colour = rng.pixel();
   Twin twin(r.dstPixels(), rng);
-  scalarKernels().addColourRect(twin.scalarAt(r.dstOffset), 4 * r.dstStride, r.w, r.h, colour);
+  plain().addColourRect(twin.scalarAt(r.dstOffset), 4 * r.dstStride, r.w, r.h, colour);
   simd.addColourRect(twin.simdAt(r.dstOffset), 4 * r.dstStride, r.w, r.h, colour);
   twin.expectSame(r.writable());
 }
@@ -143,7 +146,7 @@ void blurCase(const PixelKernels& simd, Rng& rng) {
   int32_t pixelStep = rows ? 4 : 4 * w, lineStep = rows ? 4 * w : 4;
   int32_t length = rows ? w : h, lines = rows ? h : w;
   if (length > kBlurLineCapacity) return;
-  scalarKernels().blurLines(twin.scalarAt(0), pixelStep, lineStep, length, lines, kc, scratchA);
+  plain().blurLines(twin.scalarAt(0), pixelStep, lineStep, length, lines, kc, scratchA);
   simd.blurLines(twin.simdAt(0), pixelStep, lineStep, length, lines, kc, scratchB);
   twin.expectSame([=](size_t i) { return int64_t(i) < int64_t(w) * h; });
 }
@@ -154,7 +157,7 @@ void noiseRowCase(const PixelKernels& simd, Rng& rng) {
   int32_t mul = rng.next() % 5 == 0 ? (rng.next() % 2 ? 0 : 256) : rng.range(0, 256);
   int32_t add = rng.next() % 5 == 0 ? (rng.next() % 2 ? 0 : 255) : rng.range(0, 255);
   Twin twin(size_t(offset + w), rng);
-  scalarKernels().noiseRow(twin.scalarAt(offset), w, mul, add);
+  plain().noiseRow(twin.scalarAt(offset), w, mul, add);
   simd.noiseRow(twin.simdAt(offset), w, mul, add);
   twin.expectSame([=](size_t i) { return int32_t(i) >= offset; });
 }
@@ -169,7 +172,7 @@ void rowNoisePassCase(const PixelKernels& simd, Rng& rng) {
   Image a, b;
   a.wrap(w, h, 4 * w, twin.scalarAt(0));
   b.wrap(w, h, 4 * w, twin.simdAt(0));
-  rowNoisePass(scalarKernels(), &a, phase, x, y, rw, rows, strength);
+  rowNoisePass(plain(), &a, phase, x, y, rw, rows, strength);
   rowNoisePass(simd, &b, phase, x, y, rw, rows, strength);
   twin.expectSame([=](size_t i) {
     int32_t px = int32_t(i % w), py = int32_t(i / w);
@@ -189,7 +192,7 @@ void lineCase(const PixelKernels& simd, Rng& rng) {
     if (rng.next() % 6 == 0) y1 = y0;  // horizontal
     LineWalk walk;
     if (!planLine(clip, x0, y0, x1, y1, rng.pixel(), &walk)) continue;
-    scalarKernels().lineWalk(twin.scalarAt(0), 4 * w, walk);
+    plain().lineWalk(twin.scalarAt(0), 4 * w, walk);
     simd.lineWalk(twin.simdAt(0), 4 * w, walk);
   }
   // A line touches at most the row below the last one.
@@ -210,7 +213,7 @@ void discCase(const PixelKernels& simd, Rng& rng) {
     }
     DiscRaster disc;
     if (!planDisc(w, h, cx, cy, r, rng.pixel(), &disc)) continue;
-    scalarKernels().discFill(twin.scalarAt(0), 4 * stride, disc);
+    plain().discFill(twin.scalarAt(0), 4 * stride, disc);
     simd.discFill(twin.simdAt(0), 4 * stride, disc);
   }
   twin.expectSame(inRect(stride, w, h));
@@ -231,8 +234,8 @@ const KernelCase kCases[] = {
 
 std::vector<const PixelKernels*> simdTables() {
   std::vector<const PixelKernels*> tables;
-  if (sse2Kernels()) tables.push_back(sse2Kernels());
-  if (avx2Kernels()) tables.push_back(avx2Kernels());
+  if (pixelKernelsAt(KernelLevel::Sse2)) tables.push_back(pixelKernelsAt(KernelLevel::Sse2));
+  if (pixelKernelsAt(KernelLevel::Avx2)) tables.push_back(pixelKernelsAt(KernelLevel::Avx2));
   return tables;
 }
 
@@ -255,7 +258,8 @@ TEST(KernelEquivalence, EverySimdTableMatchesScalar) {
 }
 
 TEST(KernelEquivalence, ChosenTableIsTheWidestAvailable) {
-  const PixelKernels* expected = avx2Kernels() ? avx2Kernels() : sse2Kernels();
-  if (expected == nullptr) expected = &scalarKernels();
+  const PixelKernels* expected = pixelKernelsAt(KernelLevel::Avx2);
+  if (expected == nullptr) expected = pixelKernelsAt(KernelLevel::Sse2);
+  if (expected == nullptr) expected = pixelKernelsAt(KernelLevel::Scalar);
   EXPECT_EQ(&pixelKernels(), expected);
 }

@@ -44,37 +44,30 @@ struct Canvas {
 
 }  // namespace
 
-TEST(DrawLine, HorizontalOnRowDrawsColumnsUpToButNotTheFarEnd) {
-  Canvas canvas(32, 12);
-  drawLine(&canvas.image, 10.0f, 5.0f, 20.0f, 5.0f, kColour);
-  std::map<std::pair<int, int>, uint32_t> changed;
-  for (int x = 10; x < 20; ++x) {
-    changed[{x, 5}] = lessOne(kColour);
-    changed[{x, 6}] = lessOne(kBackground);
+// Lines on whole rows and columns: which pixels of the run they draw, each with its full-weight
+// partner below (mostly horizontal) or to the right (mostly vertical) left one level darker.
+TEST(DrawLine, AxisLinesDrawTheirRunAndPartners) {
+  struct Case {
+    const char* what;
+    float x0, y0, x1, y1;
+    int first, last;  // the run of columns (on row 5) or rows (in column 10) drawn
+    bool vertical;
+  } cases[] = {
+      {"left to right: up to but not the far end", 10, 5, 20, 5, 10, 19, false},
+      {"right to left: from the start column", 20, 5, 10, 5, 11, 20, false},
+      {"vertical: both end rows", 10, 5, 10, 15, 5, 15, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Canvas canvas(32, 20);
+    drawLine(&canvas.image, c.x0, c.y0, c.x1, c.y1, kColour);
+    std::map<std::pair<int, int>, uint32_t> changed;
+    for (int i = c.first; i <= c.last; ++i) {
+      changed[c.vertical ? std::make_pair(10, i) : std::make_pair(i, 5)] = lessOne(kColour);
+      changed[c.vertical ? std::make_pair(11, i) : std::make_pair(i, 6)] = lessOne(kBackground);
+    }
+    canvas.expectOnly(changed);
   }
-  canvas.expectOnly(changed);
-}
-
-TEST(DrawLine, HorizontalRightToLeftStartsAtTheStartColumn) {
-  Canvas canvas(32, 12);
-  drawLine(&canvas.image, 20.0f, 5.0f, 10.0f, 5.0f, kColour);
-  std::map<std::pair<int, int>, uint32_t> changed;
-  for (int x = 11; x <= 20; ++x) {
-    changed[{x, 5}] = lessOne(kColour);
-    changed[{x, 6}] = lessOne(kBackground);
-  }
-  canvas.expectOnly(changed);
-}
-
-TEST(DrawLine, VerticalDrawsBothEndRows) {
-  Canvas canvas(32, 20);
-  drawLine(&canvas.image, 10.0f, 5.0f, 10.0f, 15.0f, kColour);
-  std::map<std::pair<int, int>, uint32_t> changed;
-  for (int y = 5; y <= 15; ++y) {
-    changed[{10, y}] = lessOne(kColour);
-    changed[{11, y}] = lessOne(kBackground);
-  }
-  canvas.expectOnly(changed);
 }
 
 TEST(DrawLine, HalfPixelRowSplitsTheColour) {

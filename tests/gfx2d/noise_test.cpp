@@ -2,6 +2,7 @@
 #include "gfx2d/noise.h"
 
 #include "base/kernel_level.h"
+#include "gfx2d/kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,7 @@ TEST(FinaleAllocation, FramesOfEveryVariantAllocateNothing) {
   setUpFinaleScenes();
   ScenePicture picture;
 
-  // The counter itself must see allocations, or the test proves nothing.
-  startCountingAllocations();
-  std::unique_ptr<int> probe(new int(1));
-  void* volatile raw = std::malloc(16);  // volatile: the pair must not be optimised away
-  std::free(raw);
-  stopCountingAllocations();
-  ASSERT_EQ(countedAllocations(), allocationCountIncludesMalloc() ? 2 : 1);
+  ASSERT_TRUE(countingSeesAllocations());
 
   startCountingAllocations();
   // Both smears in the dented ball's first frame; every variant of the lattice.

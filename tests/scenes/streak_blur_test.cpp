@@ -2,6 +2,7 @@
 // streak's direction, the kernel against an exact evaluation of its formula, and the SIMD kernels
 // against the scalar one on random pictures.
 #include "scenes/streak_blur.h"
+#include "scenes/kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,12 @@ void exactStreakBlur(ExactPicture* picture, float cx, float cy, float keep, floa
 
 using StreakKernel = void (*)(uint32_t*, int32_t, int32_t, int32_t, const StreakParams&);
 
-// The kernels this processor runs, scalar first.
+// The kernels of the levels this machine runs, scalar first.
 std::vector<StreakKernel> kernelsHere() {
-  std::vector<StreakKernel> kernels = {streakBlurScalar, streakBlurSse2};
-  if (bestKernelLevel() == KernelLevel::Avx2) kernels.push_back(streakBlurAvx2);
+  std::vector<StreakKernel> kernels;
+  for (KernelLevel level : {KernelLevel::Scalar, KernelLevel::Sse2, KernelLevel::Avx2}) {
+    if (const SceneKernels* table = sceneKernelsAt(level)) kernels.push_back(table->streakBlur);
+  }
   return kernels;
 }
 
@@ -175,6 +178,9 @@ TEST(StreakBlur, WithinOneLevelOfTheExactFormula) {
 
 // SSE2 and, where the processor has it, AVX2 against the scalar kernel.
 TEST(StreakBlur, SimdMatchesScalarOnRandomPictures) {
+  const SceneKernels* sse2 = sceneKernelsAt(KernelLevel::Sse2);
+  const SceneKernels* avx2 = sceneKernelsAt(KernelLevel::Avx2);
+  if (sse2 == nullptr) GTEST_SKIP() << "no SSE2 here";
   std::mt19937 random(1234);
   const int32_t sizes[][2] = {{640, 320}, {1, 1},  {2, 3},   {3, 7},  {5, 5},
                               {7, 64},    {17, 9}, {33, 40}, {100, 1}, {1, 100},
@@ -193,9 +199,8 @@ TEST(StreakBlur, SimdMatchesScalarOnRandomPictures) {
       float scale = run < 6 ? 0.975f : u(random);
       StreakParams p = makeStreakParams(w, h, cx, cy, keep, scale);
       streakBlurScalar(a.pixels.get(), w * 4, w, h, p);
-      streakBlurSse2(b.pixels.get(), w * 4, w, h, p);
-      const bool avx2 = bestKernelLevel() == KernelLevel::Avx2;
-      if (avx2) streakBlurAvx2(c.pixels.get(), w * 4, w, h, p);
+      sse2->streakBlur(b.pixels.get(), w * 4, w, h, p);
+      if (avx2) avx2->streakBlur(c.pixels.get(), w * 4, w, h, p);
       int differing = 0, differingAvx2 = 0;
       for (int32_t i = 0; i < w * h; ++i) {
         differing += a.pixels[i] != b.pixels[i];

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 // The sanitizers serve malloc themselves; one replaced here would bypass their bookkeeping.
@@ -73,6 +74,15 @@ void setAllocationTag(int32_t tag) { currentTag.store(tag, std::memory_order_rel
 int recordedAllocationCount() {
   int n = recording.load();
   return n < kRecordedAllocations ? n : kRecordedAllocations;
+}
+
+bool countingSeesAllocations() {
+  startCountingAllocations();
+  std::unique_ptr<int> probe(new int(1));
+  void* volatile raw = std::malloc(16);  // volatile: the pair must not be optimised away
+  std::free(raw);
+  stopCountingAllocations();
+  return countedAllocations() == (allocationCountIncludesMalloc() ? 2 : 1);
 }
 
 const AllocationRecord& recordedAllocation(int i) { return records[i]; }

@@ -14,6 +14,10 @@ void startCountingAllocations();
 void stopCountingAllocations();
 int64_t countedAllocations();
 
+// Whether the counter sees a probe's own allocations (one new, and one malloc where those are
+// counted): without it a count of 0 proves nothing. Leaves counting off.
+bool countingSeesAllocations();
+
 // What the first few counted allocations were, for the failure message: size, the frame's timeline
 // row (as given by the tag the test sets) and the call stack.
 constexpr int kRecordedAllocations = 4;

@@ -1,7 +1,7 @@
 // Times the frames of the first 30 s of song time on the headless back end, each from the end of
 // its sound to the end of its present, and prints their median and worst: natively, and under node
 // for the WebAssembly build, beside the figures the page measures.
-//   frame_times [--kernels scalar|sse2|auto]
+//   frame_times [--kernels scalar|sse2|avx2|auto]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   KernelLevel level = bestKernelLevel();
   if (argc > 1 && (argc != 3 || std::strcmp(argv[1], "--kernels") != 0 ||
                    !kernelLevelFromOption(argv[2], &level))) {
-    std::fprintf(stderr, "usage: frame_times [--kernels scalar|sse2|auto]\n");
+    std::fprintf(stderr, "usage: frame_times [--kernels scalar|sse2|avx2|auto]\n");
     return 2;
   }
   forceKernelLevel(level);
