@@ -277,11 +277,19 @@ async function hiddenPageRun() {
     await sleep(1000);
     checkInStep(await evaluate('({ picture: Module._webSongTime(), sound: Module._webAudioHeardSeconds() })'),
                 'a second after the page hidden during the lead-in is shown again');
-    socket.close();
+    // Closed from inside, the browser waits for its helper processes before it exits.
+    socket.send(JSON.stringify({ id: ++nextId, method: 'Browser.close' }));
   } finally {
-    chrome.kill();
-    await new Promise((resolve) => (chrome.exitCode !== null ? resolve() : chrome.on('exit', resolve)));
-    rmSync(profile, { recursive: true, force: true });
+    const ended = new Promise((resolve) => (chrome.exitCode !== null ? resolve() : chrome.on('exit', resolve)));
+    const forced = setTimeout(() => chrome.kill(), 10000);
+    await ended;
+    clearTimeout(forced);
+    // A helper may still be finishing a write into the profile: a few tries, then it is left.
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.log(`note: the browser profile ${profile} was left behind (${error.code})`);
+    }
   }
 }
 try {
