@@ -21,6 +21,7 @@ namespace {
 constexpr double kResyncSeconds = 0.02;
 
 double clockShift = 0.0;  // added to the timer's readings since the sound was last found elsewhere
+double lastHeard = -1.0;  // what the output said at the last reading, for the clock log
 
 // The timer, unless it has parted from the song heard: then the heard position, and the timer is
 // shifted to read it from now on. The output is pumped first, so an offline one is heard exactly
@@ -30,6 +31,7 @@ double readClock() {
   double now = timer + clockShift;
   musicPump(now);
   const double heard = musicHeardSeconds(song);
+  lastHeard = heard;
   if (heard >= 0.0 && (now - heard > kResyncSeconds || heard - now > kResyncSeconds)) {
     clockShift = heard - timer;
     now = heard;
@@ -46,6 +48,7 @@ void resetFrameLoop() {
   quitRequested = 0;
   paused = 0;
   clockShift = 0.0;
+  lastHeard = -1.0;
 }
 
 int onKey(int key, int) {
@@ -70,7 +73,7 @@ void runFrameLoop(Timeline* table) {
     if (frameDelta < 0.0f) frameDelta = 0.0f;
     lastTime += frameDelta;
     demoTime += frameDelta;
-    clockLogFrame(now - clockShift, demoTime, musicHeardSeconds(song));
+    clockLogFrame(now - clockShift, demoTime, lastHeard);
 
     // A row's end belongs to the next row. A late frame moves one row only, so every row gets at
     // least one frame.
