@@ -17,6 +17,7 @@
 #include "app/timeline.h"
 #include "audio/offline.h"
 #include "capture/irregular_clock.h"
+#include "capture/leftovers.h"
 #include "capture/png_writer.h"
 #include "capture/progress.h"
 #include "capture/video_writer.h"
@@ -134,6 +135,14 @@ void onSound(const int16_t* interleaved, int frames, void* user) {
   if (c->wav) wavWrite(&c->wavWriter, window, n);
   if (c->video) videoWriteAudio(&c->videoWriter, window, n);
   c->samplesWritten += n;
+}
+
+// Says which of its own temporary files and folders the run could not remove, if any.
+void reportUnremoved() {
+  char unremoved[1024];
+  if (describeUnremoved(unremoved, sizeof unremoved)) {
+    std::fprintf(stderr, "velmora-capture: %s\n", unremoved);
+  }
 }
 
 void abortOutputs(Capture* c) {
@@ -282,11 +291,24 @@ int runCapture(const CaptureOptions& options) {
     return 2;
   }
 
+  // Only a dead run's files: its process id is in their names, and a live run's are left alone.
+  const char* files[2];
+  int fileCount = 0;
+  if (options.wavPath) files[fileCount++] = options.wavPath;
+  if (options.videoPath) files[fileCount++] = options.videoPath;
+  char removed[1024];
+  char notRemoved[1024];
+  removeLeftovers(files, fileCount, options.pngDir, removed, sizeof removed, notRemoved,
+                  sizeof notRemoved);
+  if (removed[0]) std::fprintf(stderr, "velmora-capture: %s\n", removed);
+  if (notRemoved[0]) std::fprintf(stderr, "velmora-capture: %s\n", notRemoved);
+
   // Before the first temporary file exists, so that an interrupt always finds it to remove.
   catchInterrupts();
   if (!openOutputs(&c)) {
     abortOutputs(&c);
     std::fprintf(stderr, "velmora-capture: %s\n", c.error);
+    reportUnremoved();
     return 1;
   }
 
@@ -345,8 +367,12 @@ int runCapture(const CaptureOptions& options) {
     if (code == 1) std::fprintf(stderr, "velmora-capture: %s\n", c.error);
   }
   if (code > 128) {
-    std::fprintf(stderr, "%svelmora-capture: interrupted by %s; unfinished files were removed\n",
-                 c.progress.drawn ? "\n" : "", strsignal(code - 128));
+    char unremoved[1024];
+    bool left = describeUnremoved(unremoved, sizeof unremoved);
+    std::fprintf(stderr, "%svelmora-capture: interrupted by %s; %s\n", c.progress.drawn ? "\n" : "",
+                 strsignal(code - 128), left ? unremoved : "unfinished files were removed");
+  } else {
+    reportUnremoved();
   }
   if (code == 0 && c.irregular) {
     std::fprintf(stderr, "velmora-capture: rendered %lld frames on the irregular clock (seed %llu, %d stalls)",

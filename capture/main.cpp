@@ -4,8 +4,11 @@
 #include "capture/capture_run.h"
 #include "capture/options.h"
 #include "base/kernel_level.h"
+#include "base/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+  // Before any output file is opened: one on descriptor 2 would take the error messages.
+  openClosedStandardDescriptors();
   CaptureOptions options;
   char error[512];
   if (!parseCaptureOptions(argc, argv, &options, error, sizeof error)) {

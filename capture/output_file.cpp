@@ -31,7 +31,9 @@ int outputCreate(OutputFile* file, const char* path) {
   struct stat st {};
   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
   char pattern[kMaxPathLength];
-  if (std::snprintf(pattern, sizeof pattern, "%s.XXXXXX%s", path, kSuffix) >= kMaxPathLength) {
+  // The process id tells a later run whether the writer is gone and the file a leftover.
+  if (std::snprintf(pattern, sizeof pattern, "%s.%ld.XXXXXX%s", path, static_cast<long>(getpid()),
+                    kSuffix) >= kMaxPathLength) {
     return ENAMETOOLONG;
   }
   // O_CREAT | O_EXCL underneath: an existing name, a link included, is never opened.
@@ -47,10 +49,31 @@ int outputCreate(OutputFile* file, const char* path) {
   return 0;
 }
 
+namespace {
+
+// What this run could not remove of its own, for its last message.
+struct Unremoved {
+  char path[kMaxPathLength];
+  int errnoValue;
+};
+constexpr int kMaxUnremoved = 4;
+Unremoved unremoved[kMaxUnremoved];
+int unremovedCount = 0;
+
+// Filesystems that cannot flush a folder say EINVAL; there is nothing more to do on them.
+int syncDescriptor(int fd) {
+  if (fsync(fd) == 0 || errno == EINVAL) return 0;
+  return errno;
+}
+
+}  // namespace
+
 int outputClose(OutputFile* file) {
   if (file->fd < 0) return 0;
+  int synced = syncDescriptor(file->fd);
   int result = close(file->fd);
   file->fd = -1;
+  if (synced != 0) return synced;
   return result == 0 ? 0 : errno;
 }
 
@@ -58,7 +81,7 @@ int outputPublish(OutputFile* file) {
   if (int e = outputClose(file)) return e;
   if (std::rename(file->temporary, file->path) != 0) return errno;
   file->temporary[0] = '\0';
-  return 0;
+  return syncFolderOf(file->path);
 }
 
 bool outputPublishOrDiscard(OutputFile* file, const char* what, char* error, int errorSize) {
@@ -70,9 +93,56 @@ bool outputPublishOrDiscard(OutputFile* file, const char* what, char* error, int
 }
 
 void outputDiscard(OutputFile* file) {
-  outputClose(file);
-  if (file->temporary[0]) unlink(file->temporary);
+  // Nothing of a discarded file needs to reach the disk.
+  if (file->fd >= 0) close(file->fd);
+  file->fd = -1;
+  if (file->temporary[0] && unlink(file->temporary) != 0 && errno != ENOENT) {
+    noteUnremoved(file->temporary, errno);
+  }
   file->temporary[0] = '\0';
+}
+
+int syncStream(FILE* stream) {
+  if (std::fflush(stream) != 0) return errno;
+  return syncDescriptor(fileno(stream));
+}
+
+int syncFolderOf(const char* path) {
+  char folder[kMaxPathLength];
+  std::snprintf(folder, sizeof folder, "%s", path);
+  size_t n = std::strlen(folder);
+  while (n > 1 && folder[n - 1] == '/') folder[--n] = '\0';
+  char* slash = std::strrchr(folder, '/');
+  if (!slash) {
+    std::snprintf(folder, sizeof folder, ".");
+  } else {
+    slash[slash == folder ? 1 : 0] = '\0';
+  }
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int e = syncDescriptor(fd);
+  close(fd);
+  return e;
+}
+
+void noteUnremoved(const char* path, int errnoValue) {
+  if (unremovedCount == kMaxUnremoved) return;
+  Unremoved& u = unremoved[unremovedCount++];
+  std::snprintf(u.path, sizeof u.path, "%s", path);
+  u.errnoValue = errnoValue;
+}
+
+bool describeUnremoved(char* out, size_t size) {
+  if (size == 0) return unremovedCount > 0;
+  out[0] = '\0';
+  size_t used = 0;
+  for (int i = 0; i < unremovedCount && used < size; ++i) {
+    int n = std::snprintf(out + used, size - used, "%s%s (%s)", i == 0 ? "could not remove " : ", ",
+                          unremoved[i].path, std::strerror(unremoved[i].errnoValue));
+    if (n < 0) break;
+    used += static_cast<size_t>(n);
+  }
+  return unremovedCount > 0;
 }
 
 namespace {

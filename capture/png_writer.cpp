@@ -70,9 +70,14 @@ bool encode(FILE* file, const uint32_t* pixels, int width, int height, int pitch
   return true;
 }
 
+// When the encoded bytes must be on the disk: before the file is closed (it is renamed into place
+// next), or by the time the run publishes its frames, which flushes them then.
+enum class Flush { Now, ByPublish };
+
 // Encodes into fd, which it closes; path names the file in messages.
 bool writeStream(int fd, const char* path, const uint32_t* pixels, int width, int height, int pitch,
-                 int scale, uint8_t* row, const char* songTime, char* error, int errorSize) {
+                 int scale, uint8_t* row, const char* songTime, Flush flush, char* error,
+                 int errorSize) {
   FILE* file = fdopen(fd, "wb");
   if (!file) {
     int e = errno;
@@ -83,6 +88,15 @@ bool writeStream(int fd, const char* path, const uint32_t* pixels, int width, in
   PngErrorSink sink{};
   bool encoded = encode(file, pixels, width, height, pitch, scale, row, songTime, &sink);
   int writeErrno = std::ferror(file) ? errno : 0;
+  if (encoded && writeErrno == 0) {
+    if (flush == Flush::Now) {
+      writeErrno = syncStream(file);
+    } else if (std::fflush(file) == 0) {
+      // Starts the write-back without waiting for it, so that the flush at publishing finds little
+      // left to do; a failure here shows again there.
+      sync_file_range(fileno(file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+  }
   bool closed = std::fclose(file) == 0;
   if (!closed && writeErrno == 0) writeErrno = errno;
   if (encoded && closed && writeErrno == 0) return true;
@@ -104,6 +118,8 @@ bool forEachEntry(int fd, Each each) {
     if (copy >= 0) close(copy);
     return false;
   }
+  // The copy shares the position of fd, which an earlier listing left at the end.
+  rewinddir(d);
   bool ok = true;
   while (dirent* entry = readdir(d)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -132,7 +148,8 @@ bool writePngFile(const char* path, const uint32_t* pixels, int width, int heigh
   }
   int fd = output.fd;
   output.fd = -1;  // writeStream closes it
-  if (!writeStream(fd, path, pixels, width, height, pitch, scale, row, songTime, error, errorSize)) {
+  if (!writeStream(fd, path, pixels, width, height, pitch, scale, row, songTime, Flush::Now, error,
+                   errorSize)) {
     outputDiscard(&output);
     return false;
   }
@@ -143,8 +160,8 @@ bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, in
                    int errorSize) {
   *writer = PngWriter{};
   int n = std::snprintf(writer->dir, sizeof writer->dir, "%s", dir);
-  // Room for "/.velmora-capture-XXXXXX/frame-123456.png" after the directory.
-  if (n <= 0 || static_cast<size_t>(n) + 48 >= sizeof writer->dir) {
+  // Room for "/.velmora-capture-PID-XXXXXX/frame-123456.png" after the directory.
+  if (n <= 0 || static_cast<size_t>(n) + 64 >= sizeof writer->dir) {
     describeFileError(error, errorSize, "frames to", dir, ENAMETOOLONG);
     return false;
   }
@@ -159,7 +176,9 @@ bool pngWriterOpen(PngWriter* writer, const char* dir, int width, int height, in
     describeFileError(error, errorSize, "frames to", dir, ENOTDIR);
     return false;
   }
-  formatMessage(writer->staging, sizeof writer->staging, "%s/.velmora-capture-XXXXXX", dir);
+  // The process id tells a later run whether the writer is gone and the folder a leftover.
+  formatMessage(writer->staging, sizeof writer->staging, "%s/%s%ld-XXXXXX", dir, kPngStagingPrefix,
+                static_cast<long>(getpid()));
   writer->dirFd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (writer->dirFd < 0 || !mkdtemp(writer->staging)) {
     int e = errno;
@@ -198,7 +217,7 @@ bool pngWriteFrame(PngWriter* writer, int64_t frameIndex, double songTime, const
     return false;
   }
   if (!writeStream(fd, path, pixels, writer->width, writer->height, pitch, writer->scale, writer->row,
-                   time, error, errorSize)) {
+                   time, Flush::ByPublish, error, errorSize)) {
     unlinkat(writer->stagingFd, name, 0);
     return false;
   }
@@ -208,19 +227,35 @@ bool pngWriteFrame(PngWriter* writer, int64_t frameIndex, double songTime, const
 
 bool pngWriterPublish(PngWriter* writer, char* error, int errorSize) {
   int failure = 0;
+  // Every frame on the disk before the first is moved: a crash then leaves older frames or new
+  // ones whole, never a name with a short file under it.
   bool listed = forEachEntry(writer->stagingFd, [writer, &failure](const char* name) {
-    if (renameat(writer->stagingFd, name, writer->dirFd, name) == 0) return true;
-    if (failure == 0) failure = errno;
+    int fd = openat(writer->stagingFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int e = fd < 0 ? errno : fsync(fd) == 0 ? 0 : errno;
+    if (fd >= 0) close(fd);
+    if (e == 0) return true;
+    if (failure == 0) failure = e;
     return false;
   });
+  if (listed && failure == 0) {
+    listed = forEachEntry(writer->stagingFd, [writer, &failure](const char* name) {
+      if (renameat(writer->stagingFd, name, writer->dirFd, name) == 0) return true;
+      if (failure == 0) failure = errno;
+      return false;
+    });
+  }
   if (!listed && failure == 0) failure = errno;
+  // The moves, and the folder itself when this run made it.
+  if (failure == 0 && fsync(writer->dirFd) != 0 && errno != EINVAL) failure = errno;
+  if (failure == 0 && writer->madeDir) failure = syncFolderOf(writer->dir);
   if (failure != 0) {
     describeFileError(error, errorSize, "frames to", writer->dir, failure);
     pngWriterAbort(writer);
     return false;
   }
-  rmdir(writer->staging);
+  if (rmdir(writer->staging) != 0) noteUnremoved(writer->staging, errno);
   writer->staging[0] = '\0';
+  writer->madeDir = false;
   closeFolders(writer);
   return true;
 }
@@ -231,7 +266,9 @@ void pngWriterAbort(PngWriter* writer) {
       return unlinkat(writer->stagingFd, name, 0) == 0;
     });
   }
-  if (writer->staging[0]) rmdir(writer->staging);
+  if (writer->staging[0] && rmdir(writer->staging) != 0 && errno != ENOENT) {
+    noteUnremoved(writer->staging, errno);
+  }
   writer->staging[0] = '\0';
   closeFolders(writer);
   // Only when empty: anything someone else put there since stays.

@@ -5,11 +5,14 @@
 
 #include "capture/output_file.h"
 
+// The private folder's name begins so, then the writer's process id, a '-' and six random letters.
+constexpr char kPngStagingPrefix[] = ".velmora-capture-";
+
 // Frames go to a private folder inside dir (created exclusively, readable by us alone) and are moved
 // into dir only when the run publishes its outputs.
 struct PngWriter {
   char dir[kMaxPathLength] = {};
-  char staging[kMaxPathLength] = {};  // dir/.velmora-capture-XXXXXX
+  char staging[kMaxPathLength] = {};  // dir/.velmora-capture-PID-XXXXXX
   int dirFd = -1;
   int stagingFd = -1;
   bool madeDir = false;  // dir did not exist before: removed again when the run fails

@@ -95,6 +95,10 @@ bool wavFinish(WavWriter* writer, char* error, int errorSize) {
       noteFailure(writer, errno);
     }
   }
+  // On the disk before the rename that publishes it.
+  if (!writer->failed) {
+    if (int e = syncStream(writer->file)) noteFailure(writer, e);
+  }
   if (std::fclose(writer->file) != 0) noteFailure(writer, errno);
   writer->file = nullptr;
   if (writer->failed) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "audio/output.h"
+#include "audio/sdl/alsa_errors.h"
 #include "audio/sdl/heard_row.h"
 #include "audio/song.h"
 #include "audio/stop_ramp.h"
@@ -110,6 +111,8 @@ void SDLCALL fillBuffer(void* /*user*/, Uint8* stream, int length) {
 }  // namespace
 
 bool audioOutputOpen(int mixRate) {
+  // Where SDL finds no device, our one line says so; ALSA's own would come first and bury it.
+  setAlsaErrorsQuiet(true);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return false;
   }
@@ -134,6 +137,9 @@ bool audioOutputOpen(int mixRate) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  // A device ALSA gave us is one whose later errors are worth reading.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver && std::strcmp(driver, "alsa") == 0) setAlsaErrorsQuiet(false);
   deviceRate = have.freq;
   latencyFrames = have.samples;
   SDL_PauseAudioDevice(device, 0);  // takes the device lock: the callback sees everything set above

@@ -13,6 +13,7 @@
 #include <SDL2/SDL_syswm.h>
 #endif
 
+#include "base/standard_descriptors.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/window_side.h"
 #include "platform/xp.h"
@@ -198,6 +199,13 @@ void serveWindow() {
 
 void endWithoutWindow() {
   std::fflush(nullptr);
+#ifdef _WIN32
+  // Not ExitProcess, which is what _Exit does there: it runs every library's detach code on this
+  // thread while the other threads are being ended, and under Wine a thread's own clean-up at that
+  // moment now and then hit a double free, so a close ended in a crash. TerminateProcess ends every
+  // thread at once and runs no detach code; the streams are flushed above.
+  TerminateProcess(GetCurrentProcess(), 0);
+#endif
   std::_Exit(0);
 }
 
@@ -218,6 +226,7 @@ int onWindowSide(int (*work)(void*), void* arg) {
 SDL_Window* currentWindow() { return window; }
 
 int xp_main(int (*demo)()) {
+  openClosedStandardDescriptors();
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "velmora: SDL did not start: %s\n", SDL_GetError());
     return -1;

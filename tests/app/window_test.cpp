@@ -51,7 +51,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& set,
 }
 
 // Starts argv with the given environment; standard output and error go to the file errors (or are
-// discarded). Returns the pid, or -1.
+// discarded), or with errors empty, standard input, output and error are closed. Returns the pid,
+// or -1.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& errors = "/dev/null") {
   std::vector<char*> args, envp;
@@ -61,9 +62,13 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (errors.empty()) {
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_addclose(&actions, fd);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
   int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -230,14 +235,15 @@ void xdotool(const std::string& display, const std::string& arguments) {
 }
 
 // One Xvfb server for the test (640 x 480 at 24 bits unless told), on a display number it picks
-// itself.
+// itself. -noreset: a server resets when its last client leaves and refuses whoever connects
+// meanwhile, which would fail the next step of a test by chance.
 class Xvfb {
  public:
   explicit Xvfb(const std::string& screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp"};
+                                     screen, "-nolisten", "tcp", "-noreset"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -286,15 +292,17 @@ struct DemoWindowTest : testing::Test {
     std::remove(errors.c_str());
   }
 
-  // Starts the demo on the test's display with the dummy audio driver.
-  void startDemo(const std::vector<std::string>& extra = {}) {
+  // Starts the demo on the test's display with the dummy audio driver; with closeStandard, with
+  // standard input, output and error closed.
+  void startDemo(const std::vector<std::string>& extra = {}, bool closeStandard = false) {
     std::vector<std::string> set = extra;
     set.push_back("DISPLAY=" + xvfb.display());
     // The dummy driver gives an audio device on machines with no sound card.
     bool audioGiven = false;
     for (const std::string& e : extra) audioGiven = audioGiven || e.rfind("SDL_AUDIODRIVER=", 0) == 0;
     if (!audioGiven) set.push_back("SDL_AUDIODRIVER=dummy");
-    demo = spawn({kDemo}, environmentWith(set, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}), errors);
+    demo = spawn({kDemo}, environmentWith(set, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                 closeStandard ? "" : errors);
     ASSERT_GT(demo, 0);
   }
 
@@ -439,22 +447,49 @@ TEST_F(DemoWindowTest, AProcessStoppedAndContinuedShowsThePictureOfTheSoundHeard
   std::remove(clockLog.c_str());
 }
 
-TEST_F(DemoWindowTest, NoAudioDeviceEndsWithoutAWindowAndSaysWhy) {
-  startDemo({"SDL_AUDIODRIVER=no-such-driver"});
-  int code = -1;
-  bool windowSeen = false;
-  auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
-  while (code == -1 && Clock::now() < deadline) {
-    windowSeen = windowSeen || hasDemoWindow(xvfb.display());
-    code = waitFor(demo, 0.02);
+// Started with standard input, output and error closed, the demo must not let its X connection
+// take those descriptors: whatever it later writes to standard error would go into the connection.
+TEST_F(DemoWindowTest, ClosedStandardDescriptorsAreNullNotTheXConnection) {
+  startDemo({}, true);
+  Screenshot shot;
+  waitForPicture(&shot);
+  for (int fd : {0, 1, 2}) {
+    char target[256] = {};
+    std::string link = "/proc/" + std::to_string(demo) + "/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    EXPECT_EQ(std::string(target, n > 0 ? size_t(n) : 0), "/dev/null") << "descriptor " << fd;
   }
-  if (code != -1) demo = -1;
-  EXPECT_NE(code, 0);
-  EXPECT_NE(code, -1) << "still running";
-  EXPECT_FALSE(windowSeen);
-  std::string text = readFile(errors);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-  EXPECT_NE(text.find("sound"), std::string::npos) << text;
+  xdotool(xvfb.display(), "key Escape");
+  EXPECT_EQ(waitFor(demo, kStartTimeout), 0);
+  demo = -1;
+}
+
+// A driver that does not exist, and ALSA with no card to open (which prints lines of its own unless
+// told not to): our one line, nothing before it.
+TEST_F(DemoWindowTest, NoAudioDeviceEndsWithoutAWindowAndSaysWhy) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"SDL_AUDIODRIVER=no-such-driver"},
+      {"SDL_AUDIODRIVER=alsa", "ALSA_CARD=VelmoraNoSuchCard"},
+  };
+  for (const std::vector<std::string>& environment : cases) {
+    SCOPED_TRACE(environment[0]);
+    startDemo(environment);
+    int code = -1;
+    bool windowSeen = false;
+    auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
+    while (code == -1 && Clock::now() < deadline) {
+      windowSeen = windowSeen || hasDemoWindow(xvfb.display());
+      code = waitFor(demo, 0.02);
+    }
+    if (code != -1) demo = -1;
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1) << "still running";
+    EXPECT_FALSE(windowSeen);
+    std::string text = readFile(errors);
+    EXPECT_EQ(text, "velmora: the sound system did not start (no audio output could be opened)\n");
+    stop(demo);
+    demo = -1;
+  }
 }
 
 TEST(DemoStartUp, NoDisplayShowsTheScreenMessageAndFails) {

@@ -1,5 +1,5 @@
 // Whole runs of velmora-capture: bad arguments, repeatability, the window's frames and sound, a
-// whole demo at low frame rate, video, and an interrupted run.
+// whole demo at low frame rate, video, an interrupted run, and what reaches the disk when.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -431,6 +433,209 @@ TEST(CaptureTool, AFailureAtTheLastOutputKeepsEveryOlderFile) {
   EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"a.mp4", "a.wav"}));
   EXPECT_EQ(readText(dir.file("a.wav")), "older sound");
   EXPECT_EQ(readText(dir.file("a.mp4")), "older video");
+}
+
+// Every output reaches the disk before the rename that publishes it, and its folder after: read from
+// the system calls of a run under strace (-y names each descriptor's file).
+TEST(CaptureTool, EveryOutputIsOnTheDiskBeforeItsRenameAndItsFolderAfter) {
+  ScratchDir scratch;
+  const std::string dir = std::filesystem::canonical(scratch.path).string();
+  const std::string trace = dir + "/trace.txt";
+  // A folder this run makes, and one that holds older frames.
+  const std::string frames = dir + "/new/frames";
+  std::filesystem::create_directory(dir + "/new");
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
+    // The leak check cannot run under a tracer; the other runs of the tool keep it.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+    execlp("strace", "strace", "-f", "-y", "-qq", "-e",
+           "trace=fsync,fdatasync,syncfs,rename,renameat,renameat2", "-o", trace.c_str(), VELMORA_CAPTURE_EXE, "--fps", "30", "--from", "10", "--to", "10.2",
+           "--png", frames.c_str(), "--wav", (dir + "/a.wav").c_str(), "--video",
+           (dir + "/a.mkv").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "strace or the run failed: " << status;
+
+  // Each line: "PID call(args) = result"; a descriptor comes as N<path>, a name as "name".
+  // fields(line, marks) returns the texts between the marks, in order: '<' for paths, '"' for names.
+  auto fields = [](const std::string& line, const std::string& marks) {
+    std::vector<std::string> out;
+    size_t at = line.find('(');
+    for (char mark : marks) {
+      char close = mark == '<' ? '>' : '"';
+      size_t open = line.find(mark, at);
+      size_t end = open == std::string::npos ? open : line.find(close, open + 1);
+      if (end == std::string::npos) return std::vector<std::string>{};
+      out.push_back(line.substr(open + 1, end - open - 1));
+      at = end + 1;
+    }
+    return out;
+  };
+  // strace pads the process id to five columns.
+  auto call = [](const std::string& line) {
+    size_t space = line.find(' ');
+    size_t start = line.find_first_not_of(' ', space);
+    size_t paren = line.find('(');
+    if (start == std::string::npos || paren == std::string::npos || paren < start) return std::string();
+    return line.substr(start, paren - start);
+  };
+  std::set<std::string> synced;
+  std::map<std::string, int> lastRenameInto;  // folder -> line of its last rename
+  std::map<std::string, int> lastSyncOf;      // folder or file -> line of its last flush
+  std::ifstream in(trace);
+  std::string line;
+  int number = 0;
+  int renames = 0;
+  auto folderOf = [](const std::string& path) { return path.substr(0, path.rfind('/')); };
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.size() < 4 || line.compare(line.size() - 4, 4, " = 0") != 0) continue;
+    const std::string name = call(line);
+    std::vector<std::string> f;
+    std::string from, to;
+    if (name == "fsync" || name == "fdatasync") {
+      f = fields(line, "<");
+      ASSERT_EQ(f.size(), 1u) << line;
+      synced.insert(f[0]);
+      lastSyncOf[f[0]] = number;
+      continue;
+    }
+    if (name == "renameat" || name == "renameat2") {
+      f = fields(line, "<\"<\"");
+      ASSERT_EQ(f.size(), 4u) << line;
+      from = f[0] + "/" + f[1];
+      to = f[2] + "/" + f[3];
+    } else if (name == "rename") {
+      f = fields(line, "\"\"");
+      ASSERT_EQ(f.size(), 2u) << line;
+      from = f[0];
+      to = f[1];
+    } else {
+      continue;
+    }
+    ++renames;
+    EXPECT_TRUE(synced.count(from)) << "renamed before it was flushed: " << line;
+    lastRenameInto[folderOf(to)] = number;
+  }
+  // Six frames, the sound and the video.
+  EXPECT_EQ(renames, 8);
+  EXPECT_EQ(lastRenameInto.size(), 2u);
+  for (const auto& [folder, at] : lastRenameInto) {
+    EXPECT_GT(lastSyncOf[folder], at) << folder << " not flushed after its renames";
+  }
+  // The new frame folder's own entry, in the folder that holds it.
+  EXPECT_GT(lastSyncOf[dir + "/new"], 0);
+}
+
+// A run killed outright leaves its temporary files; the next run of the same outputs removes them and
+// says so in one line, keeps the older outputs until it replaces them, and leaves alone what a live
+// run is writing beside them and what is not a capture's.
+TEST(CaptureTool, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse) {
+  ScratchDir dir;
+  const std::string frames = dir.file("frames");
+  std::filesystem::create_directory(frames);
+  { std::ofstream(dir.file("a.wav")) << "older sound"; }
+  { std::ofstream(frames + "/frame-000000.png") << "older frame"; }
+  pid_t killed = fork();
+  if (killed == 0) {
+    if (!std::freopen("/dev/null", "w", stderr)) _exit(127);
+    execl(VELMORA_CAPTURE_EXE, VELMORA_CAPTURE_EXE, "--png", frames.c_str(), "--wav",
+          dir.file("a.wav").c_str(), "--video", dir.file("a.mkv").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until its first frames are in its folder.
+  std::string staging;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : listDir(frames)) {
+      if (name.rfind(".velmora-capture-", 0) == 0) staging = name;
+    }
+    if (!staging.empty() && listDir(std::filesystem::path(frames) / staging).size() >= 10) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(killed, SIGKILL);
+  // Dead but not collected yet, as a run whose parent is slow to look stays for a while.
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(killed), &info, WEXITED | WNOWAIT);
+  ASSERT_FALSE(staging.empty());
+  EXPECT_EQ(staging.find(".velmora-capture-" + std::to_string(killed) + "-"), 0u) << staging;
+  std::vector<std::string> left = listDir(dir.path);
+  ASSERT_EQ(left.size(), 4u);  // a.mkv's and a.wav's temporaries, a.wav, frames
+  EXPECT_TRUE(isTemporaryName(left[0], "a.mkv")) << left[0];
+  EXPECT_TRUE(isTemporaryName(left[2], "a.wav")) << left[2];
+  EXPECT_EQ(readText(dir.file("a.wav")), "older sound");
+
+  // What a live writer (this test) has beside them, and names that are not a capture's.
+  const std::string live = std::to_string(getpid());
+  const std::vector<std::string> kept = {"a.wav." + live + ".Live01.part", "b.wav." + std::to_string(killed) + ".Other1.part",
+                                         "a.wav.Old001.part"};
+  for (const std::string& name : kept) std::ofstream(dir.file(name.c_str())) << "x";
+  const std::string liveFolder = frames + "/.velmora-capture-" + live + "-Live01";
+  std::filesystem::create_directory(liveFolder);
+  { std::ofstream(liveFolder + "/frame-000001.png") << "x"; }
+
+  RunResult r = runTool({"--fps", "30", "--from", "10", "--to", "10.2", "--png", "frames", "--wav", "a.wav",
+                         "--video", "a.mkv"},
+                        dir, {dir.path.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  // One line, naming all three.
+  std::string prefix = "velmora-capture: removed what a run that did not finish left behind: ";
+  size_t at = r.errors.find(prefix);
+  ASSERT_NE(at, std::string::npos) << r.errors;
+  std::string said = r.errors.substr(at, r.errors.find('\n', at) - at);
+  for (const std::string& name : {left[0], left[2], "frames/" + staging}) {
+    EXPECT_NE(said.find(name), std::string::npos) << name << " in " << said;
+  }
+  EXPECT_NE(said.find(" frames)"), std::string::npos) << said;
+  std::vector<std::string> now = listDir(dir.path);
+  std::vector<std::string> expected = {"a.mkv", "a.wav", "frames"};
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(now, expected);
+  std::vector<std::string> framesNow = listDir(frames);
+  EXPECT_EQ(framesNow.front(), ".velmora-capture-" + live + "-Live01");
+  EXPECT_EQ(framesNow.size(), 1u + 1u + 6u);  // the live folder, the older frame 0, frames 300 to 305
+  EXPECT_EQ(readText(frames + "/frame-000000.png"), "older frame");
+  EXPECT_EQ(listDir(liveFolder), (std::vector<std::string>{"frame-000001.png"}));
+  waitpid(killed, nullptr, 0);
+}
+
+// What an interrupted run cannot remove of its own it names: here a folder someone made inside its
+// private frame folder, which keeps that folder from going.
+TEST(CaptureTool, AnInterruptedRunNamesWhatItCouldNotRemove) {
+  ScratchDir dir;
+  const std::string frames = dir.file("frames");
+  const std::string errors = dir.file("errors.txt");
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen(errors.c_str(), "w", stderr)) _exit(127);
+    execl(VELMORA_CAPTURE_EXE, VELMORA_CAPTURE_EXE, "--png", frames.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string staging;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (staging.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::error_code missing;
+    if (std::filesystem::is_directory(frames, missing)) {
+      for (const std::string& name : listDir(frames)) staging = name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(staging.empty());
+  std::filesystem::create_directory(std::filesystem::path(frames) / staging / "someone-elses");
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status;
+  std::string text = readText(errors);
+  EXPECT_NE(text.find("interrupted by Terminated; could not remove " + frames + "/" + staging +
+                      " (Directory not empty)"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(listDir(frames), (std::vector<std::string>{staging}));
 }
 
 }  // namespace

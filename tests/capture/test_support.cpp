@@ -50,12 +50,19 @@ std::vector<std::string> listDir(const std::filesystem::path& dir) {
 }
 
 bool isTemporaryName(const std::string& name, const std::string& final) {
+  // final, '.', the writer's process id, '.', six letters or digits, ".part".
   const std::string suffix = ".part";
-  if (name.size() != final.size() + 7 + suffix.size() || name.compare(0, final.size(), final) != 0 ||
+  if (name.size() < final.size() + 9 + suffix.size() || name.compare(0, final.size(), final) != 0 ||
       name[final.size()] != '.' || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return false;
   }
-  for (size_t i = final.size() + 1; i < final.size() + 7; ++i) {
+  size_t i = final.size() + 1;
+  size_t digits = i;
+  while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+  if (i == digits || name[i] != '.') return false;
+  size_t random = i + 1;
+  if (name.size() - suffix.size() != random + 6) return false;
+  for (i = random; i < random + 6; ++i) {
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
   }
   return true;

@@ -23,8 +23,8 @@ std::vector<uint8_t> readBytes(const std::string& path);
 // The "Song time" text of a PNG file, empty when it has none or cannot be read.
 std::string pngSongTime(const std::string& path);
 
-// Whether name is a temporary name of an output called final: "final.XXXXXX.part", six letters
-// or digits in the middle.
+// Whether name is a temporary name of an output called final: "final.PID.XXXXXX.part", the
+// writer's process id and six letters or digits in the middle.
 bool isTemporaryName(const std::string& name, const std::string& final);
 
 // Names in dir, sorted.

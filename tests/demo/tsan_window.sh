@@ -19,9 +19,15 @@ SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=0 exitcode=0 log_path=$work/ts
   "$demo" >"$work/out" 2>&1 &
 demo_pid=$!
 
-# The lead-in is two seconds; keys go to the demo's window once it exists.
-for _ in $(seq 150); do xdotool search --name '^Velmora$' >/dev/null 2>&1 && break; sleep 0.2; done
-xdotool search --name '^Velmora$' >/dev/null 2>&1 || { echo "FAIL: no demo window"; exit 1; }
+# The lead-in is two seconds; keys go to the demo's window once it exists. SDL may make the window
+# twice (the first one goes when the renderer needs another visual), so a second look could fall
+# between the two: the first success counts.
+found=
+for _ in $(seq 150); do
+  xdotool search --name '^Velmora$' >/dev/null 2>&1 && { found=1; break; }
+  sleep 0.2
+done
+[ -n "$found" ] || { echo "FAIL: no demo window"; exit 1; }
 sleep 4
 xdotool keydown p; sleep 1; xdotool keyup p
 sleep 1
