@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstddef>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,11 @@ struct Capture {
   double to = 0.0;
   IrregularClock clock;
 
+  // The rows of the screen that go to the files: the whole screen, or with --picture the
+  // picture's rows alone.
+  int firstRow = 0;
+  int rows = kScreenHeight;
+
   bool png = false;
   bool wav = false;
   bool video = false;
@@ -103,7 +109,8 @@ bool onPresent(const HeadlessFrame& frame, void* user) {
                                 : frame.index >= c->firstFrame && frame.index < c->endFrame;
   if (inWindow && !c->failed) {
     int pitch = frame.pitch;
-    const uint32_t* pixels = reinterpret_cast<const uint32_t*>(frame.pixels);
+    const uint32_t* pixels =
+        reinterpret_cast<const uint32_t*>(frame.pixels + static_cast<ptrdiff_t>(pitch) * c->firstRow);
     char error[512];
     if (c->png && !pngWriteFrame(&c->pngWriter, frame.index, frame.time, pixels, pitch, error,
                                     sizeof error)) {
@@ -190,7 +197,7 @@ bool openOutputs(Capture* c) {
   const CaptureOptions& o = *c->options;
   char error[512];
   if (o.pngDir) {
-    c->png = pngWriterOpen(&c->pngWriter, o.pngDir, kScreenWidth, kScreenHeight, o.scale, error,
+    c->png = pngWriterOpen(&c->pngWriter, o.pngDir, kScreenWidth, c->rows, o.scale, error,
                            sizeof error);
     if (!c->png) fail(c, error);
   }
@@ -199,9 +206,11 @@ bool openOutputs(Capture* c) {
     if (!c->wav) fail(c, error);
   }
   if (o.videoPath && !c->failed) {
-    c->video = videoOpen(&c->videoWriter, o.videoPath, o.videoKind, o.fps, kScreenWidth,
-                         kScreenHeight, o.scale, error, sizeof error);
-    if (c->video) videoSetChangingRows(&c->videoWriter, kPictureTop, kPictureTop + kPictureHeight);
+    c->video = videoOpen(&c->videoWriter, o.videoPath, o.videoKind, o.fps, kScreenWidth, c->rows,
+                         o.scale, error, sizeof error);
+    if (c->video && !o.picture) {
+      videoSetChangingRows(&c->videoWriter, kPictureTop, kPictureTop + kPictureHeight);
+    }
     if (!c->video) fail(c, error);
   }
   return !c->failed;
@@ -256,6 +265,8 @@ int runCapture(const CaptureOptions& options) {
   // The hook and the sink reach it through their user pointers until the demo returns.
   static Capture c;
   c.options = &options;
+  c.firstRow = options.picture ? kPictureTop : 0;
+  c.rows = options.picture ? kPictureHeight : kScreenHeight;
   const int fps = options.fps;
   // The demo ends when song time reaches the last row's end: the frame at that time draws nothing.
   const double demoLength = timeline.rows[timeline.count - 1].end;

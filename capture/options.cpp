@@ -23,6 +23,8 @@ const char kUsage[] =
     "  --wav FILE    the soundtrack of the window, 44.1 kHz 16-bit stereo\n"
     "  --video FILE  picture and sound in one file: .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC, lossless)\n"
     "  --scale N     nearest-neighbour upscaling of written frames, 1 to 8 (3 gives 1920 x 1440)\n"
+    "  --picture     write the 640 x 320 picture alone, not the 640 x 480 screen with its black\n"
+    "                bars (with --scale 3: 1920 x 960, the size to upload)\n"
     "  --irregular-clock SEED  frame steps of a slow or busy machine instead of --fps: seeded random\n"
     "                steps from 0.1 ms to 250 ms and a few stalls of seconds (PNG and WAV only)\n"
     "  --kernels L   the pixel kernels: scalar, sse2, avx2 or auto (the best this machine runs\n"
@@ -90,12 +92,12 @@ int64_t firstFrameAtOrAfter(double t, int fps) {
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, char* error,
                          int errorSize) {
   CaptureOptions o{};
-  constexpr int kOptions = 10;
+  constexpr int kOptions = 11;
   bool seen[kOptions] = {};
   static const char* const kNames[kOptions] = {"--fps",   "--from",  "--to",
                                                "--png",   "--wav",   "--video",
                                                "--scale", "--help",  "--irregular-clock",
-                                               "--kernels"};
+                                               "--kernels", "--picture"};
   error[0] = '\0';
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -133,6 +135,14 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions* opti
       return false;
     }
     seen[which] = true;
+    if (which == 10) {
+      if (inlineValue) {
+        fail(error, errorSize, "%s takes no value", name);
+        return false;
+      }
+      o.picture = true;
+      continue;
+    }
     const char* value = nullptr;
     if (inlineValue) {
       value = inlineValue + 1;

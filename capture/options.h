@@ -17,6 +17,7 @@ struct CaptureOptions {
   const char* videoPath = nullptr;
   VideoKind videoKind = VideoKind::None;
   int scale = 1;
+  bool picture = false;  // --picture: the 640 x 320 picture alone, without the screen's black bars
   bool irregular = false;  // --irregular-clock: seeded random frame steps instead of --fps
   uint64_t irregularSeed = 0;
   KernelLevel kernels = bestKernelLevel();  // --kernels: every level draws the same frames

@@ -1,10 +1,12 @@
 // The display surface over SDL: memory the drawing thread writes under a lock, uploaded by the
-// window thread to a streaming texture that is scaled, aspect kept, onto the full-screen window.
+// window thread to a streaming texture that is scaled so that its picture fills as much of the
+// full-screen window as it can.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
+#include "platform/picture_fit.h"
 #include "platform/sdl/window_side.h"
 #include "platform/xp.h"
 
@@ -30,10 +32,29 @@ struct OpenArgs {
   int32_t bitsPerPixel;
 };
 
+// The driver presents a 2:1 picture centred on the screen, between black bars: the screen is drawn
+// so that the picture's rows cover the largest rectangle the window allows (platform/picture_fit.h),
+// clipped to it, and the rest is black. Drawing the whole screen rather than the picture's rows
+// alone keeps nearest-neighbour's choice of rows where it was: on a 4:3 display the result is the
+// screen fitted to the window, pixel for pixel.
 void present() {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  int outputWidth = 0, outputHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) == 0) {
+    int32_t rows = surfaceWidth / 2 < surfaceHeight ? surfaceWidth / 2 : surfaceHeight;
+    int32_t top = (surfaceHeight - rows) / 2;
+    DisplayRect fit = fitPictureToDisplay(surfaceWidth, rows, outputWidth, outputHeight);
+    if (fit.width > 0 && fit.height > 0) {
+      double scale = double(fit.height) / rows;
+      SDL_FRect screenRect{float(fit.x), float(fit.y - top * scale), float(fit.width),
+                           float(surfaceHeight * scale)};
+      SDL_Rect clip{fit.x, fit.y, fit.width, fit.height};
+      SDL_RenderSetClipRect(renderer, &clip);
+      SDL_RenderCopyF(renderer, texture, nullptr, &screenRect);
+      SDL_RenderSetClipRect(renderer, nullptr);
+    }
+  }
   SDL_RenderPresent(renderer);
 }
 
@@ -69,8 +90,7 @@ int openDisplay(void* arg) {
   }
   texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, args.width, args.height);
   uint8_t* memory = static_cast<uint8_t*>(std::calloc(size_t(pitch) * size_t(args.height), 1));
-  if (texture == nullptr || memory == nullptr ||
-      SDL_RenderSetLogicalSize(renderer, args.width, args.height) != 0) {
+  if (texture == nullptr || memory == nullptr) {
     std::free(memory);
     if (texture != nullptr) SDL_DestroyTexture(texture);
     texture = nullptr;

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -112,6 +113,11 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// Where the picture should be on the screenshot, in the display's pixels.
+struct PictureArea {
+  int x = 0, y = 80, width = 640, height = 320;
+};
+
 // The root window's pixels as 0x00RRGGBB, from xwd's dump (a big-endian header of 25 words, the
 // window name, the colour map, then rows of pixels in the byte order the header gives).
 struct Screenshot {
@@ -127,6 +133,23 @@ struct Screenshot {
     return true;
   }
   bool samePicture(const Screenshot& other) const { return pixels == other.pixels; }
+  bool areaLit(const PictureArea& a) const {
+    for (int y = a.y; y < a.y + a.height; ++y) {
+      for (int x = a.x; x < a.x + a.width; ++x) {
+        if (at(x, y) == 0) return false;
+      }
+    }
+    return true;
+  }
+  bool blackOutside(const PictureArea& a) const {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        bool inside = x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+        if (!inside && at(x, y) != 0) return false;
+      }
+    }
+    return true;
+  }
   bool anyLit(int top, int bottom) const {
     for (int y = top; y <= bottom; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -136,6 +159,52 @@ struct Screenshot {
     return false;
   }
 };
+
+// Which of the 640 x 320 picture's columns (or rows) nearest-neighbour shows at each of the
+// area's size display columns: the one under the display pixel's centre.
+std::vector<int> pictureIndexes(int pictureSize, int areaSize) {
+  std::vector<int> index;
+  for (int64_t i = 0; i < areaSize; ++i) index.push_back(int((2 * i + 1) * pictureSize / (2 * int64_t(areaSize))));
+  return index;
+}
+
+// The picture as the shot shows it: each picture pixel read at the first display pixel that shows
+// it.
+std::vector<uint32_t> pictureOf(const Screenshot& s, const PictureArea& a) {
+  std::vector<int> columns = pictureIndexes(640, a.width), rows = pictureIndexes(320, a.height);
+  std::vector<uint32_t> picture(640 * 320, 0xFF000000u);
+  for (int y = a.height - 1; y >= 0; --y) {
+    for (int x = a.width - 1; x >= 0; --x) picture[size_t(rows[y]) * 640 + columns[x]] = s.at(a.x + x, a.y + y);
+  }
+  return picture;
+}
+
+// Whether the area of the shot is that picture enlarged by nearest-neighbour, every display pixel
+// the picture pixel under its centre (at 3 times, every picture pixel a 3 x 3 block).
+bool isEnlarged(const Screenshot& s, const PictureArea& a, const std::vector<uint32_t>& picture) {
+  std::vector<int> columns = pictureIndexes(640, a.width), rows = pictureIndexes(320, a.height);
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (s.at(a.x + x, a.y + y) != picture[size_t(rows[y]) * 640 + columns[x]]) return false;
+    }
+  }
+  return true;
+}
+
+// How many of the picture's columns differ from the next: 0 while the opening shows only its
+// row stripes, a check of columns only once there is more.
+int changingColumns(const std::vector<uint32_t>& picture) {
+  int changes = 0;
+  for (int x = 0; x + 1 < 640; ++x) {
+    for (int y = 0; y < 320; ++y) {
+      if (picture[size_t(y) * 640 + x] != picture[size_t(y) * 640 + x + 1]) {
+        ++changes;
+        break;
+      }
+    }
+  }
+  return changes;
+}
 
 uint32_t bigEndian(const std::string& data, size_t offset) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data()) + offset;
@@ -279,6 +348,7 @@ class Xvfb {
 };
 
 struct DemoWindowTest : testing::Test {
+  explicit DemoWindowTest(const std::string& screen = "640x480x24") : xvfb(screen) {}
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "xwd", "xwininfo"}) {
       ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
@@ -306,26 +376,27 @@ struct DemoWindowTest : testing::Test {
     ASSERT_GT(demo, 0);
   }
 
-  // Waits for the window and for a picture lit in every pixel of rows 80-399 (the opening fades in
+  // Waits for the window and for a picture lit in every pixel of its area (the opening fades in
   // from black: its stripes cover every row by the end of its first four seconds).
-  void waitForPicture(Screenshot* shot) {
-    waitForScreen(shot, [](const Screenshot& s) { return s.rowsAre(80, 399, false); });
+  void waitForPicture(Screenshot* shot, const PictureArea& area = {}) {
+    waitForScreen(shot, area, [&](const Screenshot& s) { return s.areaLit(area); });
   }
   // Waits for the window and for its first lit frame: the frame loop is running, which is all
   // that a test of keys or of the window's end needs, and comes seconds before the whole picture.
   void waitForFirstFrame(Screenshot* shot) {
-    waitForScreen(shot, [](const Screenshot& s) { return s.anyLit(80, 399); });
+    waitForScreen(shot, {}, [](const Screenshot& s) { return s.anyLit(80, 399); });
   }
   template <typename Predicate>
-  void waitForScreen(Screenshot* shot, Predicate lit) {
+  void waitForScreen(Screenshot* shot, const PictureArea& area, Predicate lit) {
     auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
     while (!hasDemoWindow(xvfb.display())) {
       ASSERT_LT(Clock::now(), deadline) << "no window named Velmora\n" << readFile(errors);
       ASSERT_EQ(waitFor(demo, 0.05), -1) << "the demo ended early\n" << readFile(errors);
     }
     ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, shot, [&](const Screenshot& s) {
-      return s.width == 640 && s.height == 480 && lit(s);
-    })) << "no picture at row 80\n" << readFile(errors);
+      return s.width >= area.x + area.width && s.height >= area.y + area.height && lit(s);
+    })) << "no picture lit at " << area.width << " x " << area.height << " from row " << area.y << "\n"
+        << readFile(errors);
   }
 
   Xvfb xvfb;
@@ -366,6 +437,44 @@ TEST_F(DemoWindowTest, PictureIsLetterboxedHeldByPAndEndedByEscape) {
   EXPECT_EQ(waitFor(demo, kStartTimeout), 0) << readFile(errors);
   demo = -1;
 }
+
+// On wider and larger displays than the screen the picture alone fills what it can: at 1920 x 1080
+// three times over, each picture pixel a 3 x 3 block; at 1024 x 768 1.6 times, as the 640 x 480
+// screen fitted to the display always showed it.
+struct DisplaySize {
+  const char* screen;
+  PictureArea area;
+};
+
+// Names the case in test listings.
+void PrintTo(const DisplaySize& size, std::ostream* out) { *out << size.screen; }
+
+struct DemoDisplaySizeTest : DemoWindowTest, testing::WithParamInterface<DisplaySize> {
+  DemoDisplaySizeTest() : DemoWindowTest(GetParam().screen) {}
+};
+
+TEST_P(DemoDisplaySizeTest, ThePictureFillsItsAreaPixelByPixel) {
+  const PictureArea& area = GetParam().area;
+  startDemo();
+  Screenshot shot;
+  ASSERT_NO_FATAL_FAILURE(waitForPicture(&shot, area));
+  EXPECT_TRUE(shot.blackOutside(area)) << "lit pixels outside the picture";
+  // Once the tunnel's dots are up the picture varies along its columns as well as its rows.
+  std::vector<uint32_t> picture;
+  ASSERT_TRUE(screenshotUntil(xvfb.display(), kStartTimeout, &shot, [&](const Screenshot& s) {
+    picture = pictureOf(s, area);
+    return changingColumns(picture) > 320;
+  })) << "the picture never varied along its columns";
+  EXPECT_TRUE(isEnlarged(shot, area, picture)) << "the picture is not enlarged pixel by pixel";
+  EXPECT_TRUE(shot.blackOutside(area)) << "lit pixels outside the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, DemoDisplaySizeTest,
+                         testing::Values(DisplaySize{"1920x1080x24", {0, 60, 1920, 960}},
+                                         DisplaySize{"1024x768x24", {0, 128, 1024, 512}}),
+                         [](const testing::TestParamInfo<DisplaySize>& info) {
+                           return std::string(info.param.screen).substr(0, std::string(info.param.screen).rfind('x'));
+                         });
 
 // Processor time in clock ticks of pid's drawing thread: the first thread it starts (the lowest
 // thread id after its own), before SDL, the GL driver or the sound start threads of their own.

@@ -238,16 +238,72 @@ TEST(CaptureTool, VideoHoldsTheWindowsFramesAndSound) {
   EXPECT_EQ(listDir(dir.path), std::vector<std::string>{"clip.mp4"});
 }
 
+// --picture writes the picture's rows of the screen and nothing else, at any scale: its PNG and
+// lossless video frames are rows 80..399 of the full screens, byte for byte, scaled alike.
+TEST(CaptureTool, PictureFramesAreThePictureRowsOfTheScreen) {
+  ScratchDir dir;
+  const std::vector<std::string> window = {"--fps", "30", "--from", "6", "--to", "6.1"};
+  for (int scale : {1, 3}) {
+    const std::string s = std::to_string(scale);
+    for (const char* run : {"screen", "picture"}) {
+      std::vector<std::string> args = window;
+      args.insert(args.end(), {"--scale", s, "--png", dir.file(run) + s, "--video", dir.file(run) + s + ".mkv"});
+      if (std::string(run) == "picture") args.push_back("--picture");
+      RunResult r = runTool(args, dir);
+      ASSERT_EQ(r.exitCode, 0) << run << " " << s << ": " << r.errors;
+    }
+    const int width = 640 * scale, top = 80 * scale, height = 320 * scale;
+    const size_t rowsBefore = static_cast<size_t>(width) * top;
+    const size_t pictureSize = static_cast<size_t>(width) * height;
+    auto sameAsPictureRows = [&](const std::vector<uint32_t>& screen, const std::vector<uint32_t>& picture) {
+      if (screen.size() != static_cast<size_t>(width) * 480 * scale || picture.size() != pictureSize) return false;
+      return std::equal(picture.begin(), picture.end(), screen.begin() + rowsBefore);
+    };
+    const std::vector<std::string> names = frameNames(180, 183);
+    ASSERT_EQ(listDir(dir.path / ("picture" + s)), names);
+    for (const std::string& name : names) {
+      std::vector<uint32_t> screen = readScreen(dir.file("screen") + s + "/" + name, width, 480 * scale);
+      std::vector<uint32_t> picture = readScreen(dir.file("picture") + s + "/" + name, width, height);
+      EXPECT_TRUE(sameAsPictureRows(screen, picture)) << s << " " << name;
+      // A black frame would equal any rows of the bars.
+      EXPECT_TRUE(std::any_of(picture.begin(), picture.end(), [](uint32_t p) { return p != 0; })) << name;
+    }
+    DecodedFile screen = decodeFile(dir.file("screen") + s + ".mkv");
+    DecodedFile picture = decodeFile(dir.file("picture") + s + ".mkv");
+    ASSERT_TRUE(screen.ok && picture.ok) << s;
+    EXPECT_EQ(picture.width, width);
+    EXPECT_EQ(picture.height, height);
+    ASSERT_EQ(picture.frames.size(), 3u);
+    ASSERT_EQ(screen.frames.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_TRUE(sameAsPictureRows(screen.frames[k], picture.frames[k])) << s << " " << k;
+    EXPECT_TRUE(screen.samples == picture.samples) << s;
+  }
+  // The size for uploading, in the format for uploading.
+  std::string upload = dir.file("upload.mp4");
+  RunResult r = runTool({"--fps", "30", "--from", "6", "--to", "6.1", "--picture", "--scale", "3", "--video", upload}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  DecodedFile d = decodeFile(upload);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.videoCodec, AV_CODEC_ID_H264);
+  EXPECT_EQ(d.width, 1920);
+  EXPECT_EQ(d.height, 960);
+  EXPECT_EQ(d.frames.size(), 3u);
+}
+
 // The quality measurement pairs each of the file's frames with the screen drawn for it: told the
 // right start it finds the encoder's small loss, told one a few frames off it finds a far larger one.
+// A file of the picture alone is measured over the same rows.
 TEST(CaptureTool, PsnrMeasurementPairsTheFramesOfTheWindow) {
   ScratchDir dir;
-  std::string clip = dir.file("clip.mp4");
+  std::string clip = dir.file("clip.mp4"), picture = dir.file("picture.mp4");
   RunResult r = runTool({"--fps", "30", "--from", "40", "--to", "41", "--video", clip}, dir);
   ASSERT_EQ(r.exitCode, 0) << r.errors;
-  auto measure = [&](const char* from) {
+  r = runTool({"--fps", "30", "--from", "40", "--to", "41", "--picture", "--video", picture}, dir);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  auto measure = [&](const std::string& file, const char* from) {
     std::string out = dir.file("psnr.txt");
-    std::string command = std::string(CAPTURE_PSNR_EXE) + " " + clip + " --from " + from + " > " + out;
+    std::string command =
+        std::string(CAPTURE_PSNR_EXE) + " " + file + " --from " + from + " > " + out;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     // "| all | frames | Y'CbCr | RGB |"
     std::string text = readText(out);
@@ -259,10 +315,13 @@ TEST(CaptureTool, PsnrMeasurementPairsTheFramesOfTheWindow) {
     EXPECT_EQ(frames, 30) << text;
     return yuv;
   };
-  double aligned = measure("40");
-  double shifted = measure("40.1");
+  double aligned = measure(clip, "40");
+  double shifted = measure(clip, "40.1");
   EXPECT_GT(aligned, 42.0);
   EXPECT_LT(shifted, aligned - 10.0);
+  double pictureAligned = measure(picture, "40");
+  EXPECT_GT(pictureAligned, 42.0);
+  EXPECT_LT(measure(picture, "40.1"), pictureAligned - 10.0);
 }
 
 // Each signal that ends a terminal session or asks a program to stop: the run removes everything

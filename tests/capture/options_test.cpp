@@ -38,7 +38,7 @@ TEST(CaptureOptions, DefaultsRenderTheWholeDemoAtSixtyFps) {
 
 TEST(CaptureOptions, ReadsEveryOptionInBothSpellings) {
   Parsed p = parse({"--fps", "30", "--from=1.5", "--to", "2.25", "--png", "frames", "--wav=a.wav",
-                    "--video", "OUT.MKV", "--scale=3"});
+                    "--video", "OUT.MKV", "--scale=3", "--picture"});
   ASSERT_TRUE(p.ok) << p.error;
   EXPECT_EQ(p.options.fps, 30);
   EXPECT_EQ(p.options.from, 1.5);
@@ -49,6 +49,8 @@ TEST(CaptureOptions, ReadsEveryOptionInBothSpellings) {
   EXPECT_STREQ(p.options.videoPath, "OUT.MKV");
   EXPECT_EQ(p.options.videoKind, VideoKind::Mkv);
   EXPECT_EQ(p.options.scale, 3);
+  EXPECT_TRUE(p.options.picture);
+  EXPECT_FALSE(parse({}).options.picture);
   EXPECT_EQ(parse({"--video", "x.mp4"}).options.videoKind, VideoKind::Mp4);
   Parsed irregular = parse({"--irregular-clock=7", "--from", "0.2", "--to", "0.3"});
   ASSERT_TRUE(irregular.ok) << irregular.error;
@@ -114,6 +116,8 @@ TEST(CaptureOptions, ErrorsNameTheProblem) {
       {{"--speed", "2"}, "unknown option \"--speed\" (see --help)"},
       {{"frames"}, "unknown option \"frames\""},
       {{"--help=yes"}, "--help takes no value"},
+      {{"--picture=yes"}, "--picture takes no value"},
+      {{"--picture", "--picture"}, "--picture is given twice"},
       {{"--irregular-clock", "x"}, "--irregular-clock needs a whole number seed, not \"x\""},
       {{"--irregular-clock", "-1"}, "--irregular-clock needs a whole number seed"},
       {{"--irregular-clock", "1", "--fps", "30"}, "--irregular-clock does not go with --fps"},

@@ -20,6 +20,10 @@ std::vector<uint32_t> syntheticScreen(int frame, int width = 640, int height = 4
 
 std::vector<uint8_t> readBytes(const std::string& path);
 
+// A PNG the capture tool wrote, as 0x00RRGGBB words; empty when it cannot be read or is not
+// width x height.
+std::vector<uint32_t> readScreen(const std::string& path, int width, int height);
+
 // The "Song time" text of a PNG file, empty when it has none or cannot be read.
 std::string pngSongTime(const std::string& path);
 

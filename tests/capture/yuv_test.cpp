@@ -2,7 +2,6 @@
 #include "capture/yuv.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -159,22 +158,6 @@ TEST(Yuv, ConvertingAtScreenSizeGivesTheEnlargedScreensBytes) {
                        what + " " + form.name);
     }
   }
-}
-
-// A PNG the capture tool wrote, as 0x00RRGGBB words; empty when it cannot be read.
-std::vector<uint32_t> readScreen(const std::string& path, int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_BGRA;
-  if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
-    png_image_free(&image);
-    return {};
-  }
-  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  return pixels;
 }
 
 TEST(Yuv, DemoScreensConvertAtScreenSizeToTheSameBytes) {

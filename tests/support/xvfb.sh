@@ -12,13 +12,14 @@ end_window_session() {
   rm -rf "$work"
 }
 
-# start_xvfb WORK starts a 640 x 480 x 24 Xvfb on a display it picks itself, waits until it accepts
-# connections, and sets xvfb_pid and display (":N"). -noreset: otherwise the server resets when its
-# last client leaves and refuses a client that connects during the reset.
+# start_xvfb WORK [SIZE] starts an Xvfb of SIZE (default 640x480) at 24 bits on a display it picks
+# itself, waits until it accepts connections, and sets xvfb_pid and display (":N"). -noreset:
+# otherwise the server resets when its last client leaves and refuses a client that connects during
+# the reset.
 start_xvfb() {
-  local work=$1
+  local work=$1 size=${2:-640x480}
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }

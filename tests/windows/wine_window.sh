@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmora.exe in a real window under Wine on Xvfb, driven with xdotool and seen through xwd: the
 # letterboxed picture, P holding it, Escape ending the run with exit code 0, also while P is down;
-# with no sound output, and with no display, a non-zero exit that says why.
+# with no sound output, and with no display, a non-zero exit that says why; the picture enlarged
+# pixel by pixel on 1920 x 1080 and 1024 x 768 displays.
 #   wine_window.sh path/to/velmora.exe     WINEPREFIX names a prefix (tools/windows/wine-prefix.sh)
 set -uo pipefail
 . "$(dirname "$0")/../support/xvfb.sh"
@@ -21,15 +22,24 @@ change_timeout=15
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# A Wine server that outlives its programs keeps the display size they had, for the next program
+# of the prefix: each display below starts after the server of the one before has gone.
+wineserver -w
 start_window_session
 
-# The whole screen as raw RGB bytes, 640 x 480 x 3.
+# The display's size; the first checks run on 640 x 480.
+width=640
+height=480
+# The whole screen as raw RGB bytes, width x height x 3.
 shot() { DISPLAY=$display xwd -root -silent | convert xwd:- rgb:"$1"; }
-# The largest channel value in rows top..top+height-1 of a shot: 0 when they are all black.
-brightest() { convert -size 640x480 -depth 8 rgb:"$1" -crop "640x$3+0+$2" +repage -format '%[fx:int(maxima*255)]' info:; }
+# The largest channel value in rows top..top+rows-1 of a shot: 0 when they are all black.
+brightest() {
+  convert -size "${width}x$height" -depth 8 rgb:"$1" -crop "${width}x$3+0+$2" +repage \
+    -format '%[fx:int(maxima*255)]' info:
+}
 # The smallest over those rows of each pixel's largest channel: above 0 when no pixel is black.
 dimmest() {
-  convert -size 640x480 -depth 8 rgb:"$1" -crop "640x$3+0+$2" +repage -separate \
+  convert -size "${width}x$height" -depth 8 rgb:"$1" -crop "${width}x$3+0+$2" +repage -separate \
     -evaluate-sequence max -format '%[fx:int(minima*255)]' info:
 }
 # True once the screen differs from the shot $1, within the change timeout.
@@ -129,6 +139,53 @@ if [ "$code" = running ]; then
   unset demo_pid
 fi
 
+# On displays of other sizes the picture alone fills what it can, the rest black: rows top..top+rows-1
+# at full width, every display pixel the picture pixel under its centre. The check samples the
+# picture back at those centres and enlarges it again: equal only when it was enlarged pixel by
+# pixel (at 1920 x 1080, 3 x 3 blocks).
+picture_on() {
+  local size=$1 top=$2 rows=$3
+  echo "== the picture on a $size display"
+  wineserver -w
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  start_xvfb "$work" "$size"
+  width=${size%x*}
+  height=${size#*x}
+  start alsa-null.conf
+  local deadline=$((SECONDS + start_timeout)) lit=0 varied=0
+  while [ $SECONDS -lt $deadline ] && running; do
+    shot "$work/big" && [ "$(dimmest "$work/big" "$top" "$rows")" -gt 0 ] && { lit=1; break; }
+    sleep 0.1
+  done
+  [ $lit = 1 ] || fail "$size: no picture lit in rows $top-$((top + rows - 1))"
+  [ "$(brightest "$work/big" 0 "$top")" = 0 ] || fail "$size: rows above the picture are not black"
+  [ "$(brightest "$work/big" $((top + rows)) $((height - top - rows)))" = 0 ] ||
+    fail "$size: rows below the picture are not black"
+  # Once the tunnel's dots are up the picture varies along its columns as well as its rows.
+  while [ $lit = 1 ] && [ $SECONDS -lt $deadline ] && running; do
+    shot "$work/big"
+    convert -size "${width}x$height" -depth 8 rgb:"$work/big" -crop "${width}x$rows+0+$top" +repage \
+      -sample 640x320! rgb:"$work/picture"
+    convert -size 640x320 -depth 8 rgb:"$work/picture" -scale 1x320! -scale 640x320! rgb:"$work/rows"
+    cmp -s "$work/picture" "$work/rows" || { varied=1; break; }
+    sleep 0.1
+  done
+  [ $lit = 0 ] || [ $varied = 1 ] || fail "$size: the picture never varied along its columns"
+  if [ $varied = 1 ]; then
+    convert -size "${width}x$height" -depth 8 rgb:"$work/big" -crop "${width}x$rows+0+$top" +repage \
+      rgb:"$work/area"
+    convert -size 640x320 -depth 8 rgb:"$work/picture" -sample "${width}x$rows!" rgb:"$work/enlarged"
+    cmp -s "$work/area" "$work/enlarged" || fail "$size: the picture is not enlarged pixel by pixel"
+  fi
+  DISPLAY=$display xdotool key Escape
+  wait_end "$start_timeout"
+  [ "$code" = 0 ] || { cat "$work/out"; fail "$size: Escape ended the demo with $code, not 0"; }
+  # Still running, it would keep the Wine server, and so its display, for the next run.
+  if [ "$code" = running ]; then kill -9 "$demo_pid"; wait "$demo_pid" 2>/dev/null; unset demo_pid; fi
+  width=640
+  height=480
+}
 echo "== no sound output at all"
 start alsa-none.conf
 window_seen=0
@@ -151,8 +208,13 @@ wait_end "$start_timeout"
 # The C library writes text lines with a carriage return.
 tr -d "\r" <"$work/out" | grep -qx "screen.open() failed" || fail "no screen message: $(cat "$work/out")"
 
+picture_on 1920x1080 60 960
+picture_on 1024x768 128 512
+# And the next Wine program finds no server holding this display's size.
+wineserver -w
+
 if [ $failures -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "ok: letterboxed picture, P holds it, Escape exits 0 (P down or not); no sound and no display exit non-zero and say why"
+echo "ok: letterboxed picture, P holds it, Escape exits 0 (P down or not); no sound and no display exit non-zero and say why; the picture enlarged pixel by pixel at 1920 x 1080 and 1024 x 768"

@@ -49,6 +49,8 @@ struct Comparison {
   int scale = 1;
   int width = 0;  // of the file's frames
   int height = 0;
+  int firstRow = 0;  // the screen's rows the file holds: all of them, or the picture's alone
+  int rows = kScreenHeight;
   int64_t firstFrame = 0;
   std::vector<uint32_t> upscaled;  // the reference at the file's size
   std::vector<uint8_t> y, u, v;    // the reference in Y'CbCr 4:2:0
@@ -107,9 +109,10 @@ void compare(Comparison* c, const uint32_t* screen, int pitch, double time) {
     return;
   }
   const int s = c->scale;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(screen) +
-                                                            static_cast<ptrdiff_t>(pitch) * y);
+  for (int y = 0; y < c->rows; ++y) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(screen);
+    const uint32_t* row =
+        reinterpret_cast<const uint32_t*>(bytes + static_cast<ptrdiff_t>(pitch) * (c->firstRow + y));
     for (int k = 0; k < s; ++k) {
       upscaleRow(row, kScreenWidth, s, &c->upscaled[static_cast<size_t>(y * s + k) * c->width]);
     }
@@ -117,7 +120,7 @@ void compare(Comparison* c, const uint32_t* screen, int pitch, double time) {
   convertToYuv420(c->upscaled.data(), c->width * 4, c->width, c->height, c->y.data(), c->width,
                   c->u.data(), c->width / 2, c->v.data(), c->width / 2);
   Errors& e = c->scenes[sceneAt(*c, time)];
-  const int top = kPictureTop * s, rows = kPictureHeight * s;
+  const int top = (kPictureTop - c->firstRow) * s, rows = kPictureHeight * s;
   const int half = c->width / 2;
   e.yuv += squaredDifferences(c->y.data() + static_cast<size_t>(top) * c->width, c->width,
                               f->data[0] + static_cast<ptrdiff_t>(top) * f->linesize[0],
@@ -188,9 +191,15 @@ bool openFile(Comparison* c, const char* path) {
   c->width = st->codecpar->width;
   c->height = st->codecpar->height;
   c->scale = c->width / kScreenWidth;
-  if (c->scale < 1 || c->width != kScreenWidth * c->scale || c->height != kScreenHeight * c->scale) {
-    std::fprintf(stderr, "capture_psnr: %s is %d x %d, not the screen at a whole scale\n", path,
-                 c->width, c->height);
+  // A file written with --picture holds the picture's rows alone.
+  if (c->scale >= 1 && c->height == kPictureHeight * c->scale) {
+    c->firstRow = kPictureTop;
+    c->rows = kPictureHeight;
+  }
+  if (c->scale < 1 || c->width != kScreenWidth * c->scale || c->height != c->rows * c->scale) {
+    std::fprintf(stderr,
+                 "capture_psnr: %s is %d x %d, neither the screen nor the picture at a whole scale\n",
+                 path, c->width, c->height);
     return false;
   }
   c->codec = avcodec_alloc_context3(decoder);
