@@ -1,6 +1,7 @@
 // Machine-independent sin, cos, tan, exp and pow: exact argument reduction, series kernels, tables.
 #include "base/portable_math.h"
 #include "base/portable_math_constants.h"
+#include "base/wide_multiply.h"
 
 #include <cstdint>
 #include <cstring>
@@ -285,14 +286,12 @@ Reduction reduceLarge(double x) {
   uint64_t b = bitsOf(x);
   int e = static_cast<int>((b >> 52) & 0x7ff) - 1075;
   uint64_t m = (b & kFractionMask) | (uint64_t(1) << 52);
-  using U128 = unsigned __int128;
-  U128 p0 = U128(m) * twoOverPiWindow(e + 127);
-  U128 p1 = U128(m) * twoOverPiWindow(e + 63);
-  U128 p2 = U128(m) * twoOverPiWindow(e - 1);
-  uint64_t y0 = uint64_t(p0);
-  U128 middle = (p0 >> 64) + uint64_t(p1);
-  uint64_t y1 = uint64_t(middle);
-  uint64_t y2 = uint64_t(p1 >> 64) + uint64_t(p2) + uint64_t(middle >> 64);
+  WideProduct p0 = wideMultiply(m, twoOverPiWindow(e + 127));
+  WideProduct p1 = wideMultiply(m, twoOverPiWindow(e + 63));
+  WideProduct p2 = wideMultiply(m, twoOverPiWindow(e - 1));
+  uint64_t y0 = p0.low;
+  uint64_t y1 = p0.high + p1.low;
+  uint64_t y2 = p1.high + p2.low + (y1 < p0.high ? 1 : 0);
 
   int quadrant = static_cast<int>(y2 >> 62);
   const uint64_t kFractionTop = (uint64_t(1) << 62) - 1;

@@ -1,5 +1,17 @@
-// sin, cos, tan, exp and pow that give the same bits on every x86-64 machine, for the picture code.
+// sin, cos, tan, exp and pow for the picture code, the same bits on every machine we build for.
 #pragma once
+
+#include <cfloat>
+
+// Every operation must round once, to its own type. On the x87 unit (32-bit x86 without SSE2
+// maths) intermediate results keep 64 bits: the rounding step of the argument reductions (adding
+// and subtracting 1.5 * 2^52) then rounds wrongly and every frame drifts.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "floating point is evaluated in extra precision here (FLT_EVAL_METHOD is not 0), so the frames would differ from every other build; on 32-bit x86 build with -msse2 -mfpmath=sse (our CMake sets them)"
+#endif
+#if defined(__FAST_MATH__)
+#error "fast math reorders and fuses floating point, so the frames would differ from every other build: build without -ffast-math or -Ofast"
+#endif
 
 // Why not <cmath>: the C library chooses among builds of these functions when the program starts
 // (with fused multiply-add on processors that have it, without on the others), and the builds may

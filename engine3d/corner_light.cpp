@@ -8,6 +8,7 @@
 #include "base/colour.h"
 #include "engine3d/kernels.h"
 #include "base/portable_math.h"
+#include "base/truncate_lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -110,9 +111,9 @@ void lightCornersSse2(const VertexTerms* const corners[3], const Vec3& n,
   _mm_store_ps(f[1], g);
   _mm_store_ps(f[2], bl);
   // The conversion gives INT32_MIN for NaN and out-of-range values, as truncToInt32 does.
-  _mm_store_si128(reinterpret_cast<__m128i*>(x[0]), _mm_cvttps_epi32(_mm_mul_ps(r, fixedOne)));
-  _mm_store_si128(reinterpret_cast<__m128i*>(x[1]), _mm_cvttps_epi32(_mm_mul_ps(g, fixedOne)));
-  _mm_store_si128(reinterpret_cast<__m128i*>(x[2]), _mm_cvttps_epi32(_mm_mul_ps(bl, fixedOne)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(x[0]), truncateLanes(_mm_mul_ps(r, fixedOne)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(x[1]), truncateLanes(_mm_mul_ps(g, fixedOne)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(x[2]), truncateLanes(_mm_mul_ps(bl, fixedOne)));
   for (int i = 0; i < 3; ++i) {
     out->r[i] = f[0][i];
     out->g[i] = f[1][i];

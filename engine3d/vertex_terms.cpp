@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/colour.h"
+#include "base/truncate_lanes.h"
 #include "engine3d/kernels.h"
 
 #if defined(__SSE2__)
@@ -83,8 +84,8 @@ void vertexTermsSse2(const Vec3* view, int32_t count, const VertexTermsSetup& se
     const __m128 screenX = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(x, inverseZ), scaleX), centreX);
     const __m128 screenY = _mm_sub_ps(centreY, _mm_mul_ps(_mm_mul_ps(y, inverseZ), scaleY));
     // The conversion gives INT32_MIN for NaN and out-of-range values, as truncToInt32 does.
-    const __m128i fixedX = _mm_cvttps_epi32(_mm_mul_ps(screenX, fixedOne));
-    const __m128i fixedY = _mm_cvttps_epi32(_mm_mul_ps(screenY, fixedOne));
+    const __m128i fixedX = truncateLanes(_mm_mul_ps(screenX, fixedOne));
+    const __m128i fixedY = truncateLanes(_mm_mul_ps(screenY, fixedOne));
     // The clipper's inside tests, negated; a comparison with NaN is false, as in the plain form.
     const __m128 minusX = _mm_xor_ps(x, signBit), minusY = _mm_xor_ps(y, signBit);
     __m128i outside = _mm_andnot_si128(_mm_castps_si128(_mm_cmpge_ps(z, one)),

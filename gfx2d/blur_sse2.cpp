@@ -14,9 +14,12 @@ static inline __m128i stepOf(__m128i d, __m128i kc) {
 }
 
 // The compiler would fold (t' - s) - q back into t' - (s + q), which waits on the whole step
-// again; an empty statement that may change t' - s keeps the order.
+// again; an empty statement that may change t' - s keeps the order. WebAssembly has no such
+// statement, and its compiler's order is the engine's business anyway.
 static inline __m128i held(__m128i v) {
+#if defined(__x86_64__) || defined(__i386__)
   __asm__("" : "+x"(v));
+#endif
   return v;
 }
 

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/truncate_lanes.h"
 #include "gfx2d/pixel_ops.h"
 
 // floor and ceil of a float of magnitude below 2^31, as integers: the truncation, moved by one
@@ -66,12 +67,12 @@ namespace {
 // floorToInt and ceilToInt in lanes: a true comparison is -1, so it is added for the floor and
 // taken away for the ceiling.
 __m128i floorLanes(__m128 v) {
-  const __m128i t = _mm_cvttps_epi32(v);
+  const __m128i t = truncateLanes(v);
   return _mm_add_epi32(t, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(t), v)));
 }
 
 __m128i ceilLanes(__m128 v) {
-  const __m128i t = _mm_cvttps_epi32(v);
+  const __m128i t = truncateLanes(v);
   return _mm_sub_epi32(t, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(t), v)));
 }
 
@@ -111,7 +112,7 @@ void planFourDiscs(int32_t width, int32_t height, const float* cx, const float* 
   const __m128 inner = _mm_mul_ps(_mm_sub_ps(r, oneF), _mm_sub_ps(r, oneF));
   const __m128 outer = _mm_mul_ps(_mm_add_ps(r, oneF), _mm_add_ps(r, oneF));
   const __m128i fade = _mm_and_si128(_mm_castps_si128(_mm_cmpgt_ps(outer, inner)),
-                                     _mm_cvttps_epi32(_mm_div_ps(scale, _mm_sub_ps(outer, inner))));
+                                     truncateLanes(_mm_div_ps(scale, _mm_sub_ps(outer, inner))));
   const __m128 ox = _mm_sub_ps(_mm_cvtepi32_ps(x0), x);
   const __m128 oy = _mm_sub_ps(_mm_cvtepi32_ps(y0), y);
   const __m128 two = _mm_set1_ps(2.0f);
@@ -120,16 +121,16 @@ void planFourDiscs(int32_t width, int32_t height, const float* cx, const float* 
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), y0);
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), x1);
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[3]), y1);
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[4]), _mm_cvttps_epi32(_mm_mul_ps(inner, scale)));
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[5]), _mm_cvttps_epi32(_mm_mul_ps(outer, scale)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[4]), truncateLanes(_mm_mul_ps(inner, scale)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes[5]), truncateLanes(_mm_mul_ps(outer, scale)));
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[6]), fade);
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[7]),
-                  _mm_cvttps_epi32(_mm_mul_ps(
+                  truncateLanes(_mm_mul_ps(
                       _mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy)), scale)));
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[8]),
-                  _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(two, ox), oneF), scale)));
+                  truncateLanes(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(two, ox), oneF), scale)));
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[9]),
-                  _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(two, oy), oneF), scale)));
+                  truncateLanes(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(two, oy), oneF), scale)));
   for (int k = 0; k < 4; ++k) {
     drawn[k] = (shown >> k) & 1;
     DiscRaster& d = out[k];

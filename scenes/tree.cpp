@@ -2,6 +2,7 @@
 #include "scenes/tree.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__SSE2__)
@@ -24,9 +25,12 @@ Tree::~Tree() { std::free(nodes); }
 
 void Tree::build() {
   if (branching < 2 || branching > kMaxTreeBranching) fatalError("a tree's branching is not 2..8");
+  // 1 + B + B^2 + ... + B^D, summed in integers: an array's size never rests on rounding.
+  int64_t count = 0, level = 1;
+  for (int32_t d = 0; d <= depth && count <= INT32_MAX; ++d, level *= branching) count += level;
+  if (depth < 0 || count > INT32_MAX) fatalError("a tree's depth is below 0 or too deep to hold");
   std::free(nodes);
-  const double b = branching;
-  nodeCount = static_cast<int32_t>((portablePow(b, depth + 1) - 1.0) / (b - 1.0));
+  nodeCount = static_cast<int32_t>(count);
   // calloc: every leaf flag starts cleared; grow marks the last level.
   nodes = static_cast<TreeNode*>(std::calloc(static_cast<size_t>(nodeCount), sizeof(TreeNode)));
   if (!nodes) fatalError("out of memory for a tree");

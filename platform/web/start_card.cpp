@@ -15,7 +15,6 @@ constexpr int32_t kPromptY = 360;
 constexpr int kTitleSpacing = 25;
 constexpr int kPromptSpacing = 2;
 constexpr uint32_t kPromptColour = 0x808080;
-const char* const kPrompt = "click or press a key to start";
 
 // Adds image centred across the screen with its top at y.
 void blitCentred(const Image& image, Image* screen, int32_t y, float weight) {
@@ -25,7 +24,13 @@ void blitCentred(const Image& image, Image* screen, int32_t y, float weight) {
 
 }  // namespace
 
-void drawStartCard(Image* screen) {
+const char* startCardPrompt(bool touchScreen) {
+  return touchScreen ? "tap to start" : "click or press a key to start";
+}
+
+const char* startCardTitle() { return titleText; }
+
+void drawStartCard(Image* screen, const char* prompt) {
   clearImage(screen, 0);
   Image sheet;
   expandBitmap(&sheet, glyphSheetBits, kGlyphSheetWidth, kGlyphSheetHeight);
@@ -43,6 +48,6 @@ void drawStartCard(Image* screen) {
   blitCentred(text, screen, kTitleY, 1.0f);
   text.release();
 
-  makeTextImage(font, &text, kPrompt, kPromptColour, kPromptSpacing);
+  makeTextImage(font, &text, prompt, kPromptColour, kPromptSpacing);
   blitCentred(text, screen, kPromptY, 1.0f);
 }

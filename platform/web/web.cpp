@@ -1,13 +1,16 @@
-// The browser back end: a 640 x 480 surface put onto the page's canvas, the page's keys, the page's
-// high-resolution clock. There are no threads: the demo runs on the page's one thread, and every
-// present and sleep gives the page back (an asynchronous yield) so it can paint, play sound and
-// take input.
+// The browser back end: the picture rows of a 640 x 480 surface put onto the page's canvas once per
+// display frame, the page's keys, the page's high-resolution clock. There are no threads: the demo
+// runs on the page's one thread, and every present and sleep gives the page back (an asynchronous
+// yield) so it can paint, play sound and take input.
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/web.h"
 #include "gfx2d/image.h"
+#include "platform/web/announcements.h"
+#include "platform/web/canvas_bytes.h"
 #include "platform/web/start_card.h"
 #include "platform/web/web.h"
 #include "platform/xp.h"
@@ -18,6 +21,10 @@ namespace {
 enum PageState { kCard = 0, kRunning = 1, kEnded = 2, kFailed = 3 };
 
 constexpr uint32_t kSleepSliceMilliseconds = 10;
+// The driver presents the picture to these rows of the screen and never draws the bars around
+// them, so the canvas holds the picture alone and the page lays it out.
+constexpr int32_t kPictureTop = 80;
+constexpr int32_t kPictureRows = 320;
 constexpr double kTimedSeconds = 30.0;
 constexpr int kMaxTimedFrames = 30 * 1000;  // a frame a millisecond for 30 s
 
@@ -28,12 +35,15 @@ uint8_t* surface = nullptr;  // 0x00RRGGBB words, as the contract gives them out
 uint8_t* canvasBytes = nullptr;  // red, green, blue, alpha bytes, as the canvas takes them
 int32_t surfaceWidth = 0;
 int32_t surfaceHeight = 0;
+int32_t shownTop = 0;  // the surface rows the canvas shows
+int32_t shownRows = 0;
 bool surfaceLocked = false;
 
 double frameStart = 0.0;  // page milliseconds at the frame's timer reading
 double frameSongTime = 0.0;
 float renderTimes[kMaxTimedFrames];
 int renderTimeCount = 0;
+int announced = 0;  // how many of the scheduled texts the page has been given
 
 }  // namespace
 
@@ -44,38 +54,69 @@ EM_JS(int, pageNextKey, (), {
   const key = velmoraPage.keys.shift();
   return key === undefined ? -1 : key;
 });
+// The canvas takes the bytes where they are, through a view of the module's memory.
 EM_JS(void, pagePresent, (const uint8_t* rgba, int width, int height), {
-  velmoraPage.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  velmoraPage.present(HEAPU8.buffer, rgba, width, height);
 });
+// 1 at the page's next animation frame; 0 when none came within a short wait (a hidden page, or
+// one the browser paints no more), so that keys and sound are served meanwhile.
+EM_ASYNC_JS(int, pageAwaitFrame, (), { return await velmoraPage.nextFrame(); });
+EM_JS(int, pageTouchScreen, (), { return velmoraPage.touchScreen() ? 1 : 0; });
+EM_JS(void, pageShowCard, (const char* title, const char* prompt), {
+  velmoraPage.showCard(UTF8ToString(title), UTF8ToString(prompt));
+});
+EM_JS(void, pageAnnounce, (const char* text), { velmoraPage.announce(UTF8ToString(text)); });
+EM_JS(void, pageMessage, (const char* text), { velmoraPage.message(UTF8ToString(text)); });
 
 namespace {
 
-// Hands the page its turn, then delivers the keys it queued.
-void yieldToPage(uint32_t milliseconds) {
-  emscripten_sleep(milliseconds);
+// Delivers the keys the page queued and tops up the sound.
+void serveKeysAndSound() {
   for (int key = pageNextKey(); key >= 0; key = pageNextKey()) {
     if (keyCallback != nullptr) keyCallback(key >> 1, key & 1);
   }
+  // The driver pumps the sound once a frame; while this back end waits for a display frame, which
+  // a hidden page never gets, it tops the sound up itself.
+  webAudioFill();
+}
+
+// Hands the page its turn, then serves what it queued.
+void yieldToPage(uint32_t milliseconds) {
+  emscripten_sleep(milliseconds);
+  serveKeysAndSound();
+}
+
+// One present per display frame: the next frame is drawn in the page's animation frame, before
+// the browser paints it. A hidden page has none: the demo waits here, drawing nothing while keys and
+// sound are still served, and draws again once the page is shown.
+void waitForDisplayFrame() {
+  while (pageAwaitFrame() == 0) serveKeysAndSound();
+  serveKeysAndSound();
 }
 
 void showOnCanvas() {
-  const uint32_t* words = reinterpret_cast<const uint32_t*>(surface);
-  for (int32_t i = 0; i < surfaceWidth * surfaceHeight; ++i) {
-    const uint32_t p = words[i];
-    canvasBytes[4 * i] = uint8_t(p >> 16);
-    canvasBytes[4 * i + 1] = uint8_t(p >> 8);
-    canvasBytes[4 * i + 2] = uint8_t(p);
-    canvasBytes[4 * i + 3] = 255;
-  }
-  pagePresent(canvasBytes, surfaceWidth, surfaceHeight);
+  const uint32_t* words = reinterpret_cast<const uint32_t*>(surface) + shownTop * surfaceWidth;
+  convertToCanvasBytes(words, canvasBytes, shownRows * surfaceWidth);
+  pagePresent(canvasBytes, surfaceWidth, shownRows);
 }
 
 void showStartCard() {
   if (xp_display_open(640, 480, 32) != 0) return;
   Image card;
   card.wrap(surfaceWidth, surfaceHeight, surfaceWidth * 4, reinterpret_cast<uint32_t*>(surface));
-  drawStartCard(&card);
+  const char* prompt = startCardPrompt(pageTouchScreen() != 0);
+  drawStartCard(&card, prompt);
   showOnCanvas();
+  pageShowCard(startCardTitle(), prompt);
+}
+
+// Gives the page, for its live region, each text the scenes show once its time has come.
+void announceTexts(double songTime) {
+  for (; announced < kAnnouncementCount && songTime >= announcements[announced].time; ++announced) {
+    char text[kMaxAnnouncementBytes];
+    announcementText(announcements[announced], text, sizeof text);
+    pageAnnounce(text);
+  }
 }
 
 }  // namespace
@@ -104,9 +145,10 @@ int xp_keyboard_init(KeyCallback callback) {
   return 0;
 }
 
-// Standard error goes to the page's console as an error, where the page's tests look.
+// The page shows the text where the viewer looks; standard error also puts it in the console.
 int xp_message(const char* text) {
   std::fprintf(stderr, "%s\n", text);
+  pageMessage(text);
   return 0;
 }
 
@@ -126,6 +168,7 @@ double xp_timer_seconds() {
 void xp_timer_reset() {
   clockZero = emscripten_get_now();
   renderTimeCount = 0;
+  announced = 0;
 }
 
 // In short slices, so that keys are served while the demo waits.
@@ -153,6 +196,9 @@ int xp_display_open(int32_t width, int32_t height, int32_t bitsPerPixel) {
   }
   surfaceWidth = width;
   surfaceHeight = height;
+  const bool picture = height >= kPictureTop + kPictureRows;
+  shownTop = picture ? kPictureTop : 0;
+  shownRows = picture ? kPictureRows : height;
   showOnCanvas();
   return 0;
 }
@@ -174,8 +220,8 @@ int xp_display_unlock() {
   if (frameSongTime < kTimedSeconds && renderTimeCount < kMaxTimedFrames) {
     renderTimes[renderTimeCount++] = float(emscripten_get_now() - frameStart);
   }
-  // One turn for the page per frame: it paints the canvas and runs its events.
-  yieldToPage(0);
+  announceTexts(frameSongTime);
+  waitForDisplayFrame();
   return 0;
 }
 

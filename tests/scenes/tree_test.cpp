@@ -33,7 +33,7 @@ void shape(Tree& tree, int branching, int depth, float spread, float twist) {
 TEST(Tree, NodeCountsLeavesAndTrunk) {
   struct Case {
     int branching, depth, nodes;
-  } cases[] = {{2, 7, 255}, {3, 7, 3280}, {2, 6, 127}, {3, 6, 1093}};
+  } cases[] = {{2, 7, 255}, {3, 7, 3280}, {2, 6, 127}, {3, 6, 1093}, {2, 0, 1}, {8, 5, 37449}};
   for (const Case& c : cases) {
     Tree tree;
     shape(tree, c.branching, c.depth, 0.5f, 0.3f);

@@ -32,38 +32,6 @@ openmpt_env=(CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix CF
 
 say() { echo "windows libraries: $*" >&2; }
 
-# apt-get source needs a deb-src entry: mirror the machine's deb entries once if there is none.
-has_source() { apt-cache showsrc "$1" 2>/dev/null | grep -qx "Version: $2"; }
-ensure_deb_src() {
-  has_source libopenmpt "$openmpt_debian_version" && has_source libsdl2 "$sdl_debian_version" && return 0
-  local sudo=
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  local src=/etc/apt/sources.list.d/debian.sources
-  if [ -f "$src" ]; then
-    say "adding a deb-src entry that mirrors $src"
-    sed 's/^Types: deb$/Types: deb-src/' "$src" |
-      $sudo tee /etc/apt/sources.list.d/velmora-deb-src.sources >/dev/null
-  elif [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
-    say "adding deb-src lines that mirror /etc/apt/sources.list"
-    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-      $sudo tee /etc/apt/sources.list.d/velmora-deb-src.list >/dev/null
-  else
-    say "no deb entry in the apt sources to mirror as a deb-src entry"
-    return 1
-  fi
-  $sudo apt-get update >&2
-}
-
-# fetch PACKAGE ORIG TREE WORK: the source package's original tarball unpacked in WORK.
-fetch() {
-  local package=$1 orig=$2 tree=$3 work=$4
-  rm -rf "$work"
-  mkdir -p "$work"
-  say "fetching $package's source package"
-  (cd "$work" && apt-get source --download-only "$package" >&2 && tar -xzf "$orig")
-  [ -d "$work/$tree" ] || { say "$orig did not hold $tree"; return 1; }
-}
-
 # The prefixes hold static libraries only, and the program has its own WinMain: the .pc files are
 # rewritten to say so (private libraries join Libs; SDL's main renaming and SDL2main go).
 static_pc() {
@@ -102,8 +70,7 @@ build() {
     echo "$prefix"
     return 0
   fi
-  ensure_deb_src
-  fetch "$package" "$orig" "$tree" "$work"
+  "$here/../debian-source.sh" "$work" "$package" "$orig" "$tree"
   say "building $name (a few minutes)"
   rm -rf "$prefix"
   if ! (cd "$work/$tree" && "$steps" "$prefix" "$work") >"$work.log" 2>&1; then
