@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/clock_log.h"
 #include "app/frame_loop.h"
 #include "shared/globals.h"
 #include "app/timeline.h"
@@ -42,7 +43,7 @@ bool initSystems() {
   FSOUND_File_SetCallbacks(memOpen, memClose, memRead, memSeek, memTell);
   // A viewer who started the demo from a file manager has no terminal: these two say why in the
   // box as well, though no window is open yet.
-  if (!FSOUND_Init(44100, 32, 0)) {
+  if (!FSOUND_Init(kMixRate, 32, 0)) {
     xp_message("velmora: the sound system did not start (no audio output could be opened)");
     return false;
   }
@@ -82,7 +83,9 @@ int runDemo() {
   xp_timer_reset();
   lastTime = 0.0f;
   demoTime = 0.0f;
+  clockLogOpen();
   if (!quitRequested) runFrameLoop(&timeline);
+  clockLogClose();
 
   FMUSIC_FreeSong(song);
   FSOUND_Close();

@@ -10,7 +10,7 @@ int runDemo();
 // scenes as the demo does, without the driver.
 void setUpScenes();
 
-// Starts the devices in a fixed order: file callbacks, sound system (44100 Hz, 32 channels), song,
+// Starts the devices in a fixed order: file callbacks, sound system (kMixRate, 32 channels), song,
 // screen (640 x 480, which opens the window), timer, keyboard. Stops at the first failure with false;
 // the screen, timer and keyboard failures show a message, the sound and module ones write a line to
 // standard error. What started before a failure is left to the process's end.

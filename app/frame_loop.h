@@ -23,10 +23,14 @@ extern std::atomic<uint8_t> paused;
 // pause on both press and release, so the picture holds while P is down. Returns 0.
 int onKey(int key, int pressed);
 
-// Puts the five values above where a fresh process has them.
+// Puts the five values above, and the clock's shift onto the sound, where a fresh process has them.
 void resetFrameLoop();
 
-// Draws and presents frames from table until its rows are exhausted or Escape was pressed: spins
-// while paused, reads the timer, advances at most one row, calls the row's scene into picture and
-// presents it at (0, 80) through screen. Expects demoTime and lastTime to match the timer's zero.
+// Draws and presents frames from table until its rows are exhausted or Escape was pressed: waits
+// while paused (Escape ends the wait and the loop), reads the clock, advances at most one row,
+// calls the row's scene into picture and presents it at (0, 80) through screen. Expects demoTime
+// and lastTime to match the timer's zero. The clock is the timer, pumping the sound output on each
+// reading, except where it has parted from the song heard (musicHeardSeconds of song) by more than
+// 20 ms: then the heard position is the song time, and the timer is read from there on. Song time
+// never decreases from one frame to the next.
 void runFrameLoop(Timeline* table);

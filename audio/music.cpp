@@ -7,7 +7,7 @@
 namespace {
 
 FileCallbacks installed;
-int mixRate = 44100;
+int mixRate = kMixRate;
 bool outputOpen = false;
 
 }  // namespace
@@ -67,4 +67,14 @@ void FSOUND_Close() {
     audioOutputClose();
     outputOpen = false;
   }
+}
+
+void musicPump(double songSeconds) {
+  if (outputOpen) {
+    audioOutputPump(songSeconds);
+  }
+}
+
+double musicHeardSeconds(Song* song) {
+  return song != nullptr && outputOpen ? audioOutputHeardSeconds(song) : -1.0;
 }

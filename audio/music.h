@@ -32,10 +32,13 @@ int memTell(MemHandle handle);
 // A loaded module; the player renders it at the rate given to FSOUND_Init.
 struct Song;
 
+// The one mixing rate of the demo's sound, in frames a second, on every output.
+constexpr int kMixRate = 44100;
+
 // Installs the callbacks through which every later file access, the module load included, goes.
 void FSOUND_File_SetCallbacks(FileOpenCallback open, FileCloseCallback close, FileReadCallback read,
                               FileSeekCallback seek, FileTellCallback tell);
-// Opens the audio output at mixRate (44100) stereo. The player mixes every channel of a module, so
+// Opens the audio output at mixRate (kMixRate) stereo. The player mixes every channel of a module, so
 // maxChannels and flags change nothing. False when no output can be opened.
 bool FSOUND_Init(int mixRate, int maxChannels, unsigned flags);
 // Loads a module through the installed callbacks from the stream opened on name. Null when the callbacks
@@ -54,3 +57,12 @@ bool FMUSIC_StopSong(Song* song);
 bool FMUSIC_FreeSong(Song* song);
 // Shuts the audio output down. Songs still loaded stay valid but no longer play.
 void FSOUND_Close();
+
+// Gives the output its turn, with the driver's clock at songSeconds since the song started: the
+// offline output renders up to that instant, the page's tops up what is queued ahead of its audio
+// clock, a device with a thread of its own needs nothing. The driver calls it on every turn of its
+// loop, drawing or held.
+void musicPump(double songSeconds);
+// The song time, in seconds from its start, of the sound being heard now, while song plays; -1 when
+// it does not play (not started here, stopped, ended) or the output cannot tell.
+double musicHeardSeconds(Song* song);

@@ -1,10 +1,11 @@
 // The offline audio output (library velmora_audio_offline): the song is rendered on demand, in step
-// with a virtual clock, for the capture tool and the tests. Everything runs on the caller's thread.
+// with a virtual clock, for the capture tool and the tests: the driver's musicPump renders up to
+// its clock's reading. Everything runs on the caller's thread.
 #pragma once
 
 #include <cstdint>
 
-// Receives each piece of rendered audio: frames stereo frames at 44.1 kHz, left then right.
+// Receives each piece of rendered audio: frames stereo frames at kMixRate, left then right.
 using OfflineAudioSink = void (*)(const int16_t* interleaved, int frames, void* user);
 
 // Renders on from the current position until sample frames have passed since the last

@@ -1,5 +1,6 @@
 // The contract between the sound operations and the one audio output a program links:
-// velmora_audio_sdl (a real-time device) or velmora_audio_offline (rendered on demand).
+// velmora_audio_sdl (a real-time device), velmora_audio_web (the page's Web Audio) or
+// velmora_audio_offline (rendered on demand).
 #pragma once
 
 struct Song;
@@ -18,3 +19,8 @@ void audioOutputStop(Song* song);
 void audioOutputForget(Song* song);
 // The row of song being heard (the last one heard once stopped); 0 if it has not played here.
 int audioOutputRow(const Song* song);
+// Its turn, with the driver's clock at songSeconds since the last play (musicPump).
+void audioOutputPump(double songSeconds);
+// The song time heard now while song plays, 0 until its first sound is heard; -1 when it does not
+// play or the output cannot tell.
+double audioOutputHeardSeconds(const Song* song);

@@ -17,7 +17,7 @@ struct FileCallbacks {
 
 struct Song {
   openmpt_module* module = nullptr;
-  int mixRate = 44100;
+  int mixRate = kMixRate;
   bool rendered = false;  // touched only by the thread that renders
 };
 

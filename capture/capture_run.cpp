@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/demo.h"
+#include "audio/music.h"
 #include "shared/globals.h"
 #include "app/timeline.h"
 #include "audio/offline.h"
@@ -284,7 +285,7 @@ int publishOutputs(Capture* c) {
 }  // namespace
 
 int64_t sampleAtFrame(int64_t frame, int fps) {
-  return std::llround(static_cast<double>(frame) / fps * kCaptureSampleRate);
+  return std::llround(static_cast<double>(frame) / fps * kMixRate);
 }
 
 int runCapture(const CaptureOptions& options) {
@@ -319,8 +320,8 @@ int runCapture(const CaptureOptions& options) {
   if (c.irregular) {
     c.from = options.from;
     c.to = options.to < demoLength ? options.to : demoLength;
-    c.firstSample = std::llround(c.from * kCaptureSampleRate);
-    c.endSample = std::llround(c.to * kCaptureSampleRate);
+    c.firstSample = std::llround(c.from * kMixRate);
+    c.endSample = std::llround(c.to * kMixRate);
   }
   char error[512];
   if (!checkOutputPaths(options, error, sizeof error)) {

@@ -6,11 +6,9 @@
 
 #include "capture/options.h"
 
-constexpr int kCaptureSampleRate = 44100;
-
 // The sound sample (counted from the song's start) at which frame k begins: the clock reads
-// k / fps there, and the headless back end renders the song up to round(k / fps * 44100) before
-// the frame is drawn.
+// k / fps there, and the driver renders the song up to round(k / fps * kMixRate) before the frame
+// is drawn.
 int64_t sampleAtFrame(int64_t frame, int fps);
 
 // Runs the demo once with options (already parsed and checked) and returns the process's exit

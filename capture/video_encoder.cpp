@@ -165,8 +165,8 @@ bool openAudioStream(VideoEncoder* writer) {
   }
   AVCodecContext* c = writer->audioCodec;
   c->sample_fmt = aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-  c->sample_rate = kWavSampleRate;
-  c->time_base = AVRational{1, kWavSampleRate};
+  c->sample_rate = kMixRate;
+  c->time_base = AVRational{1, kMixRate};
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   av_channel_layout_copy(&c->ch_layout, &stereo);
   if (aac) {

@@ -28,8 +28,8 @@ void makeHeader(uint8_t* h, uint32_t dataBytes) {
   put32(h + 16, 16);  // fmt chunk size
   put16(h + 20, 1);   // PCM
   put16(h + 22, kWavChannels);
-  put32(h + 24, kWavSampleRate);
-  put32(h + 28, kWavSampleRate * kBytesPerFrame);
+  put32(h + 24, kMixRate);
+  put32(h + 28, kMixRate * kBytesPerFrame);
   put16(h + 32, kBytesPerFrame);
   put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);

@@ -1,12 +1,12 @@
-// Writes the soundtrack as a RIFF WAVE file: 44.1 kHz, 16-bit, stereo, little-endian PCM.
+// Writes the soundtrack as a RIFF WAVE file: the mixing rate, 16-bit, stereo, little-endian PCM.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "audio/music.h"
 #include "capture/output_file.h"
 
-constexpr int kWavSampleRate = 44100;
 constexpr int kWavChannels = 2;
 
 struct WavWriter {

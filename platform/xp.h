@@ -36,8 +36,9 @@ double xp_timer_seconds();
 // Makes the current instant read as 0.0.
 void xp_timer_reset();
 void xp_sleep(uint32_t milliseconds);
-// Gives the platform a turn while the drawing thread waits on a key flag: at once where a window
-// thread serves the keys; in a page, whose one thread also delivers the keys, after its events ran.
+// Gives the platform a turn while the drawing thread waits on a key flag: where a window thread
+// serves the keys, once it has delivered one or after 10 ms (at once headless); in a page, whose
+// one thread also delivers the keys, after its events ran.
 void xp_yield();
 
 // Opens a width x height surface of bitsPerPixel (32: 0x00RRGGBB words; 24: blue, green, red bytes),

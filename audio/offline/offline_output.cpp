@@ -1,6 +1,7 @@
 // The offline output: renders the playing song only when the virtual clock asks for more, and
 // after a stop the fade the stop left.
 #include <atomic>
+#include <cmath>
 
 #include "audio/offline.h"
 #include "audio/output.h"
@@ -62,6 +63,16 @@ void audioOutputForget(Song* song) {
 }
 
 int audioOutputRow(const Song* song) { return song == lastPlayed ? heardRow.load() : 0; }
+
+// Whole samples from the song's start: 735 a frame at 60 fps.
+void audioOutputPump(double songSeconds) {
+  if (songSeconds > 0.0) offlineAudioAdvanceTo(std::llround(songSeconds * kMixRate));
+}
+
+// What has been rendered is what is heard: there is no device in between.
+double audioOutputHeardSeconds(const Song* song) {
+  return song != nullptr && song == playing ? double(position) / kMixRate : -1.0;
+}
 
 void offlineAudioAdvanceTo(int64_t sample) {
   while (position < sample) {

@@ -13,19 +13,24 @@ struct HeardClock {
   uint32_t microseconds;
 };
 
-// The row heard at nowMicroseconds. The device still holds latencyFrames of what was handed over,
-// so the frame heard when the callback ran lay that far behind; it moves on with the time since,
-// at rate frames a second, but by no more than the latency: what the callback has not rendered yet
-// cannot be playing. The row is that of the youngest mark at or before the heard frame. When every
-// mark is younger (the ring was overwritten since the heard row began) the oldest one is the
-// nearest known; with no marks at all, row 0. Both counters wrap, so distances are signed 32-bit.
-inline int heardRow(const uint64_t* marks, int markCount, HeardClock clock, uint32_t nowMicroseconds,
-                    uint32_t latencyFrames, uint32_t rate) {
+// The frame heard at nowMicroseconds (modulo 2^32). The device still holds latencyFrames of what
+// was handed over, so the frame heard when the callback ran lay that far behind; it moves on with
+// the time since, at rate frames a second, but by no more than the latency: what the callback has
+// not rendered yet cannot be playing.
+inline uint32_t heardFrame(HeardClock clock, uint32_t nowMicroseconds, uint32_t latencyFrames,
+                           uint32_t rate) {
   const uint32_t limit = static_cast<uint32_t>(uint64_t{latencyFrames} * 1000000u / rate);
   uint32_t elapsed = nowMicroseconds - clock.microseconds;
   elapsed = elapsed > limit ? limit : elapsed;
-  const uint32_t heard = clock.framesRendered - latencyFrames +
-                         static_cast<uint32_t>(uint64_t{elapsed} * rate / 1000000u);
+  return clock.framesRendered - latencyFrames + static_cast<uint32_t>(uint64_t{elapsed} * rate / 1000000u);
+}
+
+// The row heard at nowMicroseconds: that of the youngest mark at or before the heard frame. When
+// every mark is younger (the ring was overwritten since the heard row began) the oldest one is the
+// nearest known; with no marks at all, row 0. Both counters wrap, so distances are signed 32-bit.
+inline int heardRow(const uint64_t* marks, int markCount, HeardClock clock, uint32_t nowMicroseconds,
+                    uint32_t latencyFrames, uint32_t rate) {
+  const uint32_t heard = heardFrame(clock, nowMicroseconds, latencyFrames, rate);
   int youngestRow = 0, oldestRow = 0;
   int64_t youngestAge = INT64_MAX, oldestAge = INT64_MAX;
   for (int i = 0; i < markCount; ++i) {

@@ -19,7 +19,7 @@ constexpr int kRowMarks = 64;
 constexpr int kCloseWaitMs = 250;
 
 SDL_AudioDeviceID device = 0;
-int deviceRate = 44100;
+int deviceRate = kMixRate;
 int latencyFrames = kBufferFrames;
 
 // Guarded by the device lock, which SDL holds while the callback runs.
@@ -40,6 +40,9 @@ unsigned nextMark = 0;
 std::atomic<uint64_t> rowMarks[kRowMarks];
 std::atomic<uint64_t> heardClock{0};
 std::atomic<const Song*> heardSong{nullptr};
+// Whether heardSong was sounding when the callback last ran: false from a play until the callback
+// starts the song, and once it has stopped or ended.
+std::atomic<bool> heardSounding{false};
 
 uint32_t microsecondsNow() {
   const uint64_t counter = SDL_GetPerformanceCounter();
@@ -101,6 +104,7 @@ void SDLCALL fillBuffer(void* /*user*/, Uint8* stream, int length) {
   }
   heardClock.store(static_cast<uint64_t>(renderedBefore) << 32 | microsecondsNow(),
                    std::memory_order_release);
+  heardSounding.store(current != nullptr, std::memory_order_release);
   framesRendered += static_cast<uint32_t>(frames);
 }
 
@@ -118,6 +122,7 @@ bool audioOutputOpen(int mixRate) {
   stopRampClear(&ramp);
   framesAfterRamp = UINT32_MAX;
   heardSong.store(nullptr);
+  heardSounding.store(false);
   heardClock.store(0);
   clearMarks();
   SDL_AudioSpec want{};
@@ -166,6 +171,7 @@ void audioOutputClose() {
   requested = nullptr;
   current = nullptr;
   heardSong.store(nullptr);
+  heardSounding.store(false);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -174,6 +180,7 @@ void audioOutputPlay(Song* song) {
   stopRampClear(&ramp);
   requested = song;
   restartRequested = true;
+  heardSounding.store(false);  // what the callback published is of the last play
   SDL_UnlockAudioDevice(device);
 }
 
@@ -188,6 +195,7 @@ void audioOutputStop(Song* song) {
     stopRampCapture(&ramp, song);
     framesAfterRamp = 0;
     current = nullptr;
+    heardSounding.store(false);
   }
   // The callback runs only with the lock held: it has finished, and the next one sees the change.
   SDL_UnlockAudioDevice(device);
@@ -210,4 +218,20 @@ int audioOutputRow(const Song* song) {
                   HeardClock{static_cast<uint32_t>(clock >> 32), static_cast<uint32_t>(clock)},
                   microsecondsNow(), static_cast<uint32_t>(latencyFrames),
                   static_cast<uint32_t>(deviceRate));
+}
+
+// The device's own thread keeps it fed.
+void audioOutputPump(double /*songSeconds*/) {}
+
+double audioOutputHeardSeconds(const Song* song) {
+  if (!heardSounding.load(std::memory_order_acquire) || song != heardSong.load(std::memory_order_acquire)) {
+    return -1.0;
+  }
+  const uint64_t clock = heardClock.load(std::memory_order_acquire);
+  const uint32_t frame = heardFrame(HeardClock{static_cast<uint32_t>(clock >> 32), static_cast<uint32_t>(clock)},
+                                    microsecondsNow(), static_cast<uint32_t>(latencyFrames),
+                                    static_cast<uint32_t>(deviceRate));
+  // Before the first buffer of the song reaches the speaker the heard frame lies before its start.
+  const int32_t sinceStart = static_cast<int32_t>(frame);
+  return sinceStart > 0 ? double(sinceStart) / deviceRate : 0.0;
 }

@@ -21,20 +21,34 @@ struct RowMark {
   int row;
 };
 
+// One chunk handed to the page: where it sounds on the audio clock and where it lies in the song.
+struct QueuedChunk {
+  double time;
+  int64_t songFrame;
+  int frames;
+};
+constexpr int kQueuedChunks = 32;  // more than the chunks queued ahead
+
 int16_t chunk[2 * kChunkFrames];  // working storage, made once
 StopRamp ramp;
-double rate = 44100.0;
+double rate = kMixRate;
 Song* playing = nullptr;
 const Song* heardSong = nullptr;
 double queuedUntil = 0.0;  // audio clock seconds where the queued sound ends
 RowMark marks[kRowMarks];
 int nextMark = 0;
 int lastMarkedRow = -1;
+QueuedChunk chunks[kQueuedChunks];
+int nextChunk = 0;
+int64_t songFramesQueued = 0;
 
 void clearMarks() {
   for (RowMark& mark : marks) mark = RowMark{1e300, 0};
   nextMark = 0;
   lastMarkedRow = -1;
+  for (QueuedChunk& queued : chunks) queued = QueuedChunk{1e300, 0, 0};
+  nextChunk = 0;
+  songFramesQueued = 0;
 }
 
 }  // namespace
@@ -113,6 +127,23 @@ int audioOutputRow(const Song* song) {
 
 int webAudioHeardRow() { return audioOutputRow(heardSong); }
 
+// Where the queue ran dry the song stands still at the end of what was queued, as it is heard.
+double audioOutputHeardSeconds(const Song* song) {
+  if (song == nullptr || song != playing) return -1.0;
+  const double heard = webAudioHeardClock();
+  const QueuedChunk* youngest = nullptr;
+  for (const QueuedChunk& queued : chunks) {
+    if (queued.time <= heard && (youngest == nullptr || queued.time > youngest->time)) youngest = &queued;
+  }
+  if (youngest == nullptr) return 0.0;
+  const double into = (heard - youngest->time) * rate;
+  return (double(youngest->songFrame) + (into < youngest->frames ? into : youngest->frames)) / rate;
+}
+
+double webAudioHeardSeconds() { return audioOutputHeardSeconds(heardSong); }
+
+void audioOutputPump(double /*songSeconds*/) { webAudioFill(); }
+
 void webAudioFill() {
   if (playing == nullptr) return;
   const double now = webAudioClock();
@@ -136,6 +167,9 @@ void webAudioFill() {
       }
     }
     webAudioQueue(chunk, done, queuedUntil);
+    chunks[nextChunk] = QueuedChunk{queuedUntil, songFramesQueued, done};
+    nextChunk = (nextChunk + 1) % kQueuedChunks;
+    songFramesQueued += done;
     queuedUntil += done / rate;
   }
 }

@@ -1,12 +1,10 @@
-// The headless back end: no window, a calloc'd display, a virtual clock counted in presents, and
-// the offline song kept at the clock's time. xp_sleep does not sleep.
+// The headless back end: no window, a calloc'd display and a virtual clock counted in presents.
+// xp_sleep does not sleep.
 #include "platform/headless/headless.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "audio/offline.h"
 #include "platform/xp.h"
 
 namespace {
@@ -86,13 +84,7 @@ int xp_timer_init() {
   return 0;
 }
 
-// The song follows the clock: before a frame's scene asks for the row, the audio is rendered up to
-// the frame's time, in whole samples counted from the song's start (735 a frame at 60 fps).
-double xp_timer_seconds() {
-  double now = timeOfFrame(framesSinceZero);
-  if (now > 0.0) offlineAudioAdvanceTo(std::llround(now * 44100.0));
-  return now;
-}
+double xp_timer_seconds() { return timeOfFrame(framesSinceZero); }
 
 void xp_timer_reset() { framesSinceZero = 0; }
 

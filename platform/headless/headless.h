@@ -1,5 +1,5 @@
-// The back end with no window, for the capture tool and the tests: a memory display, a virtual
-// clock that moves one frame per present, and offline audio that follows the clock.
+// The back end with no window, for the capture tool and the tests: a memory display and a virtual
+// clock that moves one frame per present (the driver keeps the offline audio at its readings).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,7 @@ struct HeadlessFrame {
   double time;           // the clock reading this frame was drawn at
 };
 
-// Frame k (counted from the clock's last zero) reads k / fps seconds: the default, at 60 fps. Each
-// reading first renders the offline song up to round(reading * 44100) samples since it started.
+// Frame k (counted from the clock's last zero) reads k / fps seconds: the default, at 60 fps.
 void headlessSetFrameRate(int fps);
 // Frame k reads timeOfFrame(k, user) instead; readings should not decrease.
 void headlessSetFrameClock(double (*timeOfFrame)(int64_t frame, void* user), void* user);

@@ -24,4 +24,3 @@ void xp_timer_reset() { base = base + xp_timer_seconds(); }
 
 void xp_sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
-void xp_yield() {}

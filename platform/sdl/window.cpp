@@ -1,6 +1,7 @@
 // The window side over SDL: the first thread serves the window and its events while the demo draws
 // on a second; keyboard, message box, shutdown and the end of the process when the window goes.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,11 @@ SDL_threadID windowThread = 0;
 SDL_Window* window = nullptr;             // window thread only
 std::atomic<bool> windowExists{false};    // the drawing thread's view of window
 std::atomic<KeyCallback> keyCallback{nullptr};
+bool keyDown[256] = {};                   // window thread only: presses the callback saw, unreleased
+// Counts the key calls made, so that a drawing thread waiting on a key flag sleeps until one comes.
+std::mutex keyMutex;
+std::condition_variable keyArrived;
+unsigned keyCalls = 0;
 bool exitHandlerRegistered = false;       // drawing thread only
 
 // SDL falls back to its offscreen or dummy driver when there is no X11 or Wayland display; the demo
@@ -123,19 +129,39 @@ int showMessage(void* arg) {
   return 0;
 }
 
+void callKey(KeyCallback callback, int key, int pressed) {
+  callback(key, pressed);
+  std::lock_guard<std::mutex> lock(keyMutex);
+  ++keyCalls;
+  keyArrived.notify_all();
+}
+
 void onKeyEvent(const SDL_KeyboardEvent& event) {
-  int key = virtualKeyFromSdl(event.keysym.sym);
+  int key = virtualKeyFromSdl(event.keysym.sym) & 0xff;
   KeyCallback callback = keyCallback.load();
   if (event.type == SDL_KEYDOWN) {
     // A held key repeats; the callback sees only the first press. A repeated Escape, or Escape
     // while nobody listens, closes the window.
     if (callback != nullptr && !event.repeat) {
-      if (key != 0) callback(key, 1);
+      if (key != 0) callKey(callback, key, 1);
+      keyDown[key] = key != 0;
     } else if (key == 27) {
       endFromOutside();
     }
-  } else if (callback != nullptr && key != 0) {
-    callback(key, 0);
+  } else if (callback != nullptr && key != 0 && keyDown[key]) {
+    // Only presses it saw are released, once: the callback toggles on releases too.
+    keyDown[key] = false;
+    callKey(callback, key, 0);
+  }
+}
+
+// A window without the focus hears no more releases: every key it saw go down counts as released.
+void releaseAllKeys() {
+  KeyCallback callback = keyCallback.load();
+  for (int key = 1; key < 256; ++key) {
+    if (!keyDown[key]) continue;
+    keyDown[key] = false;
+    if (callback != nullptr) callKey(callback, key, 0);
   }
 }
 
@@ -159,6 +185,7 @@ void serveWindow() {
       endWithoutWindow();
     } else if (event.type == SDL_WINDOWEVENT) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endFromOutside();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllKeys();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         redrawFrame();
@@ -244,6 +271,14 @@ int xp_keyboard_init(KeyCallback callback) {
   if (!windowExists && xp_window_open() == 0) return -1;
   keyCallback = callback;
   return 0;
+}
+
+// Until the next key call, or 10 ms at most: a key that came just before the wait began is then
+// seen a little late, never missed.
+void xp_yield() {
+  std::unique_lock<std::mutex> lock(keyMutex);
+  const unsigned seen = keyCalls;
+  keyArrived.wait_for(lock, std::chrono::milliseconds(10), [&] { return keyCalls != seen; });
 }
 
 int xp_message(const char* text) {

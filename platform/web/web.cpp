@@ -75,6 +75,8 @@ void serveKeysAndSound() {
   for (int key = pageNextKey(); key >= 0; key = pageNextKey()) {
     if (keyCallback != nullptr) keyCallback(key >> 1, key & 1);
   }
+  // The driver pumps the sound once a frame; while this back end waits for a display frame, which
+  // a hidden page never gets, it tops the sound up itself.
   webAudioFill();
 }
 
@@ -169,7 +171,7 @@ void xp_timer_reset() {
   announced = 0;
 }
 
-// In short slices, so that keys and sound are served while the demo waits.
+// In short slices, so that keys are served while the demo waits.
 void xp_sleep(uint32_t milliseconds) {
   const double end = emscripten_get_now() + milliseconds;
   do {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -483,18 +484,84 @@ INSTANTIATE_TEST_SUITE_P(Displays, DemoDisplaySizeTest,
                            return std::string(info.param.screen).substr(0, std::string(info.param.screen).rfind('x'));
                          });
 
-TEST_F(DemoWindowTest, AutoRepeatedEscapeClosesAtOnce) {
+// Processor time in clock ticks of pid's drawing thread: the first thread it starts (the lowest
+// thread id after its own), before SDL, the GL driver or the sound start threads of their own.
+long drawingThreadTicks(pid_t pid) {
+  std::istringstream tasks(capture("ls /proc/" + std::to_string(pid) + "/task"));
+  long drawing = 0;
+  for (long task; tasks >> task;) {
+    if (task != pid && (drawing == 0 || task < drawing)) drawing = task;
+  }
+  std::string stat = readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(drawing) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  // After the name: eleven fields, then the user and system times.
+  std::string field;
+  for (int skipped = 0; skipped < 11; ++skipped) fields >> field;
+  long user = 0, system = 0;
+  fields >> user >> system;
+  return user + system;
+}
+
+// While P holds the picture the drawing thread waits for a key rather than spinning, and one
+// Escape (no auto-repeat) ends the run at once.
+TEST_F(DemoWindowTest, EscapeEndsAHeldPictureAtOnceAndTheHoldLeavesTheProcessorIdle) {
   startDemo();
   Screenshot shot;
   waitForFirstFrame(&shot);
-  // While P is held the loop only spins, so the first Escape press cannot end the run: only the
-  // window closing on the repeated Escape can.
   xdotool(xvfb.display(), "keydown p");
-  xdotool(xvfb.display(), "keydown Escape");
+  ASSERT_TRUE(waitForStillPicture(xvfb.display(), &shot));
+  const long before = drawingThreadTicks(demo);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double share = double(drawingThreadTicks(demo) - before) / sysconf(_SC_CLK_TCK) / 2.0;
+  EXPECT_LT(share, 0.05) << "the held picture keeps a core busy";
+  xdotool(xvfb.display(), "key Escape");
   int code = waitFor(demo, kChangeTimeout);
   demo = code == -1 ? demo : -1;
   EXPECT_EQ(code, 0) << readFile(errors);
-  xdotool(xvfb.display(), "keyup Escape keyup p");
+  xdotool(xvfb.display(), "keyup p");
+}
+
+struct ClockLine {
+  double timer = -1.0, song = -1.0, heard = -1.0;
+};
+
+// The last complete line of the demo's clock log.
+ClockLine lastClockLine(const std::string& path) {
+  std::string text = readFile(path);
+  size_t end = text.rfind('\n');
+  ClockLine line;
+  if (end == std::string::npos) return line;
+  size_t start = text.rfind('\n', end - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::sscanf(text.c_str() + start, "timer %lf song %lf heard %lf", &line.timer, &line.song, &line.heard);
+  return line;
+}
+
+// Stopped for 3 s (a debugger, a suspended laptop), the sound picks up where it stopped and the
+// picture must come back onto it at once rather than run ahead by the stop.
+TEST_F(DemoWindowTest, AProcessStoppedAndContinuedShowsThePictureOfTheSoundHeard) {
+  const std::string clockLog = testing::TempDir() + "velmora_clock_" + std::to_string(getpid()) + ".txt";
+  startDemo({"VELMORA_CLOCK_LOG=" + clockLog});
+  Screenshot shot;
+  waitForFirstFrame(&shot);
+  ASSERT_TRUE(waitUntil(kStartTimeout, [&] { return lastClockLine(clockLog).song > 1.0; }));
+  ASSERT_EQ(kill(demo, SIGSTOP), 0);
+  const ClockLine stopped = lastClockLine(clockLog);
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_EQ(kill(demo, SIGCONT), 0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const ClockLine after = lastClockLine(clockLog);
+  EXPECT_GT(after.timer - stopped.timer, 3.5) << "the stop did not reach the timer";
+  EXPECT_LT(std::fabs(after.song - after.heard), 0.1)
+      << "picture at " << after.song << " s, sound at " << after.heard << " s";
+  // The sound's own report aside, the picture has moved on by the second since, not by the stop.
+  EXPECT_GT(after.song - stopped.song, 0.5);
+  EXPECT_LT(after.song - stopped.song, 2.0);
+  xdotool(xvfb.display(), "key Escape");
+  int code = waitFor(demo, kStartTimeout);
+  demo = code == -1 ? demo : -1;
+  EXPECT_EQ(code, 0) << readFile(errors);
+  std::remove(clockLog.c_str());
 }
 
 // Started with standard input, output and error closed, the demo must not let its X connection

@@ -2,8 +2,12 @@
 // offscreen driver, and the refusal to run invisibly when there is no display.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/xp.h"
@@ -56,7 +60,58 @@ int openWithNoDisplay() {
   return opened == 0 && keyboard == -1 && !screenOpened && screen.depth == -1 ? 0 : 1;
 }
 
+// The key calls the window thread made, as key for a press and -key for a release.
+std::mutex keysMutex;
+std::vector<int> keysCalled;
+
+int recordKey(int key, int pressed) {
+  std::lock_guard<std::mutex> lock(keysMutex);
+  keysCalled.push_back(pressed ? key : -key);
+  return 0;
+}
+
+void pushKey(Uint32 type, SDL_Keycode sym, Uint8 repeat) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.keysym.sym = sym;
+  event.key.repeat = repeat;
+  SDL_PushEvent(&event);
+}
+
+void pushWindowEvent(Uint8 which) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = which;
+  SDL_PushEvent(&event);
+}
+
+// P goes down and the window loses the focus before P comes up: the loss releases it, and the
+// release that arrives later (the focus back) is not passed on, since the callback toggles on it.
+int loseFocusWithPDown() {
+  if (xp_window_open() != 1 || xp_keyboard_init(recordKey) != 0) return 1;
+  pushKey(SDL_KEYDOWN, SDLK_p, 0);
+  pushKey(SDL_KEYDOWN, SDLK_p, 1);
+  pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  pushKey(SDL_KEYDOWN, SDLK_a, 0);
+  pushKey(SDL_KEYUP, SDLK_p, 0);
+  pushKey(SDL_KEYDOWN, SDLK_b, 0);  // the last: once it is seen, so is everything before it
+  for (int turn = 0; turn < 1000; ++turn) {
+    xp_yield();
+    std::lock_guard<std::mutex> lock(keysMutex);
+    if (!keysCalled.empty() && keysCalled.back() == 'B') break;
+  }
+  xp_shutdown();
+  return 0;
+}
+
 }  // namespace
+
+TEST(SdlWindowSide, LosingTheFocusReleasesTheKeysThatAreDown) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_EQ(xp_main(loseFocusWithPDown), 0);
+  EXPECT_EQ(keysCalled, (std::vector<int>{80, -80, 'A', 'B'}));
+  unsetenv("SDL_VIDEODRIVER");
+}
 
 TEST(SdlWindowSide, OffscreenDriverAskedForByNameRunsTheDisplay) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);

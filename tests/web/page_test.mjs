@@ -2,12 +2,14 @@
 // the files and their encodings; started with a key, the picture, the sound, the hold on P, full
 // screen, pacing to the display and nothing drawn in the background, the end on Escape in full
 // screen, the accessibility tree; the failure texts, keys and touch on the card, the picture's
-// layout at large sizes; then the figures: frame times, the card on a slow link, throttled frames.
+// layout at large sizes; the picture on the heard sound after stalls and a hidden page; then the
+// figures: frame times, the card on a slow link, throttled frames.
 //   NODE_PATH=.../node_modules node page_test.mjs DIST_DIR OUT_DIR
 // DIST_DIR is dist/web; screenshots go to OUT_DIR. Exit code 0 when every check holds, else 1;
 // each check prints a line.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { get } from 'node:http';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -578,6 +580,152 @@ await block('figures', async () => {
   console.log(`     pacing: ${p.drawnRate} pictures a second for ${p.displayRate.toFixed(1)} display frames, ` +
               `a new one on ${(100 * p.fresh).toFixed(1)} % of them`);
 });
+
+// The picture keeps to the sound that is heard, whatever keeps the page from its turns: the song
+// time of the frame drawn last against the song time being heard, a second after each disturbance.
+const clockErrors = [];
+async function startOnOwnPage(context) {
+  const own = await context.newPage();
+  own.on('console', (message) => {
+    if (message.type() === 'error') clockErrors.push(message.text());
+  });
+  own.on('pageerror', (error) => clockErrors.push(String(error)));
+  await own.goto(url);
+  await own.waitForFunction(() => document.body.dataset.state === 'card', null, { timeout: 20000 });
+  await own.keyboard.press('Space');
+  await own.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 5000 });
+  return own;
+}
+const pictureAndSound = (own) => own.evaluate(() => ({
+  picture: Module._webSongTime(), sound: Module._webAudioHeardSeconds() }));
+function checkInStep(clock, what) {
+  check(clock.sound >= 0 && Math.abs(clock.picture - clock.sound) < 0.1,
+        `${what}: picture at ${clock.picture.toFixed(3)} s, sound at ${clock.sound.toFixed(3)} s ` +
+        `(${(clock.picture - clock.sound).toFixed(3)} s apart)`);
+}
+
+try {
+  const own = await startOnOwnPage(await browser.newContext({ viewport: { width: 640, height: 480 } }));
+  await sleep(4000);  // the lead-in, then two seconds of the song
+  for (let stall = 1; stall <= 3; ++stall) {
+    await own.evaluate(() => {
+      const end = performance.now() + 600;
+      while (performance.now() < end) { /* the page's thread kept busy */ }
+    });
+    await sleep(1000);
+    checkInStep(await pictureAndSound(own), `a second after stall ${stall} of the page's thread (600 ms)`);
+  }
+  // P down, then the page loses the focus: the hold ends there, and P's late release changes nothing.
+  await own.keyboard.down('KeyP');
+  await sleep(300);
+  const heldAt = (await pictureAndSound(own)).picture;
+  await own.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await sleep(500);
+  const afterBlur = (await pictureAndSound(own)).picture;
+  await own.keyboard.up('KeyP');
+  await sleep(500);
+  const afterRelease = (await pictureAndSound(own)).picture;
+  check(afterBlur > heldAt + 0.2 && afterRelease > afterBlur + 0.2,
+        `losing the focus with P down lets the picture go on (${heldAt.toFixed(2)}, ` +
+        `${afterBlur.toFixed(2)}, ${afterRelease.toFixed(2)} s)`);
+  await own.close();
+} catch (error) {
+  check(false, `the stalled page run: ${error.message}`);
+}
+
+// A page hidden while the song starts, behind another tab. Pages the driver attaches to always
+// count as visible, so this one is driven over the DevTools protocol alone, in a browser of its own
+// launched without the driver's switches that keep background pages unthrottled.
+async function hiddenPageRun() {
+  const { ws: WebSocket } = createRequire(import.meta.url)('playwright-core/lib/utilsBundle');
+  const profile = mkdtempSync(join(tmpdir(), 'velmora-page-'));
+  const chrome = spawn(executablePath, [...args, '--headless', '--remote-debugging-port=0',
+    `--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check', 'about:blank'],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  try {
+    const endpoint = await new Promise((resolve, reject) => {
+      let text = '';
+      chrome.stderr.on('data', (data) => {
+        text += data;
+        const found = /DevTools listening on (ws:\S+)/.exec(text);
+        if (found) resolve(found[1]);
+      });
+      chrome.on('exit', () => reject(new Error('chromium ended before it listened')));
+      setTimeout(() => reject(new Error('chromium did not listen')), 20000);
+    });
+    const socket = new WebSocket(endpoint, { perMessageDeflate: false });
+    await new Promise((resolve, reject) => { socket.on('open', resolve); socket.on('error', reject); });
+    let nextId = 0;
+    const waiting = new Map();
+    socket.on('message', (data) => {
+      const message = JSON.parse(data);
+      if (waiting.has(message.id)) {
+        waiting.get(message.id)(message);
+        waiting.delete(message.id);
+      } else if (message.method === 'Runtime.consoleAPICalled' && message.params.type === 'error') {
+        clockErrors.push(message.params.args.map((a) => a.value).join(' '));
+      } else if (message.method === 'Runtime.exceptionThrown') {
+        clockErrors.push(message.params.exceptionDetails.text);
+      }
+    });
+    const send = (method, params = {}, sessionId = undefined) => new Promise((resolve, reject) => {
+      const id = ++nextId;
+      waiting.set(id, (message) => message.error ? reject(new Error(`${method}: ${message.error.message}`))
+                                                 : resolve(message.result));
+      socket.send(JSON.stringify({ id, method, params, sessionId }));
+    });
+    const { targetInfos } = await send('Target.getTargets');
+    const demoTarget = targetInfos.find((t) => t.type === 'page').targetId;
+    const { sessionId } = await send('Target.attachToTarget', { targetId: demoTarget, flatten: true });
+    const evaluate = async (expression) =>
+      (await send('Runtime.evaluate', { expression, returnByValue: true }, sessionId)).result.value;
+    const waitFor = async (expression, ms) => {
+      const end = Date.now() + ms;
+      while (Date.now() < end && !(await evaluate(expression))) await sleep(100);
+      return evaluate(expression);
+    };
+    await send('Runtime.enable', {}, sessionId);
+    await send('Page.navigate', { url }, sessionId);
+    if (!(await waitFor("document.body?.dataset.state === 'card'", 20000))) throw new Error('no start card');
+    for (const type of ['keyDown', 'keyUp']) {
+      await send('Input.dispatchKeyEvent',
+                 { type, key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' }, sessionId);
+    }
+    if (!(await waitFor("document.body.dataset.state === 'running'", 5000))) throw new Error('not started');
+    await sleep(500);
+    const { targetId: otherTab } = await send('Target.createTarget', { url: 'about:blank' });
+    await send('Target.activateTarget', { targetId: otherTab });
+    await sleep(300);
+    const hidden = await evaluate('document.visibilityState');
+    check(hidden === 'hidden', `the page is hidden behind another tab (${hidden})`);
+    await sleep(3000);  // hidden through the rest of the lead-in and the song's start
+    await send('Target.activateTarget', { targetId: demoTarget });
+    await sleep(1000);
+    checkInStep(await evaluate('({ picture: Module._webSongTime(), sound: Module._webAudioHeardSeconds() })'),
+                'a second after the page hidden during the lead-in is shown again');
+    // Closed from inside, the browser waits for its helper processes before it exits.
+    socket.send(JSON.stringify({ id: ++nextId, method: 'Browser.close' }));
+  } finally {
+    const ended = new Promise((resolve) => (chrome.exitCode !== null ? resolve() : chrome.on('exit', resolve)));
+    const forced = setTimeout(() => chrome.kill(), 10000);
+    await ended;
+    clearTimeout(forced);
+    // A helper may still be finishing a write into the profile: a few tries, then it is left.
+    try {
+      rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.log(`note: the browser profile ${profile} was left behind (${error.code})`);
+    }
+  }
+}
+try {
+  await hiddenPageRun();
+} catch (error) {
+  check(false, `the hidden page run: ${error.message}`);
+}
+
+check(clockErrors.length === 0,
+      `no errors in the console of the stalled and hidden pages${clockErrors.length ? ': ' + clockErrors.join(' | ') : ''}`);
 
 await browser.close();
 server.close();

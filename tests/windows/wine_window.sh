@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # velmora.exe in a real window under Wine on Xvfb, driven with xdotool and seen through xwd: the
-# letterboxed picture, P holding it, Escape ending the run with exit code 0; with no sound output
-# a message box that says why, and with no display a line that does, each ending non-zero; the
-# picture enlarged pixel by pixel on 1920 x 1080 and 1024 x 768 displays.
+# letterboxed picture, P holding it, Escape ending the run with exit code 0, also while P is down;
+# with no sound output a message box that says why, and with no display a line that does, each
+# ending non-zero; the picture enlarged pixel by pixel on 1920 x 1080 and 1024 x 768 displays.
 #   wine_window.sh path/to/velmora.exe     WINEPREFIX names a prefix (tools/windows/wine-prefix.sh)
 set -uo pipefail
 . "$(dirname "$0")/../support/xvfb.sh"
@@ -115,6 +115,30 @@ DISPLAY=$display xdotool key Escape
 wait_end "$start_timeout"
 [ "$code" = 0 ] || { cat "$work/out"; fail "Escape ended the demo with $code, not 0"; }
 
+echo "== Escape while P holds the picture"
+start alsa-null.conf
+deadline=$((SECONDS + start_timeout))
+until has_window || ! running || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+has_window || { cat "$work/out"; echo "FAIL: no window named Velmora"; exit 1; }
+# Past the lead-in, where Escape would end the run before the frame loop began.
+lit=0
+while [ $SECONDS -lt $deadline ] && running; do
+  shot "$work/first" && [ "$(dimmest "$work/first" 80 320)" -gt 0 ] && { lit=1; break; }
+  sleep 0.1
+done
+[ $lit = 1 ] || { cat "$work/out"; echo "FAIL: no picture lit in rows 80-399"; exit 1; }
+DISPLAY=$display xdotool keydown p
+sleep 0.5
+DISPLAY=$display xdotool key Escape
+wait_end "$change_timeout"
+DISPLAY=$display xdotool keyup p
+[ "$code" = 0 ] || { cat "$work/out"; fail "Escape with P down ended the demo with $code, not 0"; }
+if [ "$code" = running ]; then
+  kill -9 "$demo_pid"
+  wait "$demo_pid" 2>/dev/null
+  unset demo_pid
+fi
+
 # On displays of other sizes the picture alone fills what it can, the rest black: rows top..top+rows-1
 # at full width, every display pixel the picture pixel under its centre. The check samples the
 # picture back at those centres and enlarges it again: equal only when it was enlarged pixel by
@@ -204,4 +228,4 @@ if [ $failures -gt 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "ok: letterboxed picture, P holds it, Escape exits 0; no sound (in a box) and no display exit non-zero and say why; the picture enlarged pixel by pixel at 1920 x 1080 and 1024 x 768"
+echo "ok: letterboxed picture, P holds it, Escape exits 0 (P down or not); no sound (in a box) and no display exit non-zero and say why; the picture enlarged pixel by pixel at 1920 x 1080 and 1024 x 768"

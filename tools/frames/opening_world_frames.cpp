@@ -1,7 +1,6 @@
 // Writes PNG frames of every variant of the opening and world scenes, played at 60 frames a second
 // as the driver would with the song rendered offline alongside (so the streaks follow its rows),
 // into the folder given (default: the current folder), for looking at.
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "app/timeline.h"
 #include "assets/embedded.h"
 #include "audio/music.h"
-#include "audio/offline.h"
 #include "scenes/opening.h"
 #include "scenes/world.h"
 #include "shared/globals.h"
@@ -39,7 +37,7 @@ int main(int argc, char** argv) {
     for (int frame = 0;; ++frame) {
       float time = start + frame / 60.0f;
       if (time >= entry.end) break;
-      offlineAudioAdvanceTo(std::llround(double(time) * 44100.0));
+      musicPump(double(time));
       float progress = (time - start) / entry.duration;
       entry.function(&picture, time, time - entry.runStart, progress, 1.0f / 60,
                      entry.variant);
