@@ -39,6 +39,11 @@ double readClock() {
   return now;
 }
 
+// The sound's turn while the loop or a back end waits: the clock's reading, as a frame would take it.
+void pumpSound() { musicPump(xp_timer_seconds() + clockShift); }
+
+void runFrames(Timeline* table);
+
 }  // namespace
 
 void resetFrameLoop() {
@@ -58,12 +63,20 @@ int onKey(int key, int) {
 }
 
 void runFrameLoop(Timeline* table) {
+  xp_wait_callback(pumpSound);
+  runFrames(table);
+  xp_wait_callback(nullptr);
+}
+
+namespace {
+
+void runFrames(Timeline* table) {
   for (;;) {
     // Held on purpose with nothing drawn; the music and the timer run on, and the first frame
     // after the pause catches up with them. Escape ends a hold at once.
     while (paused && !quitRequested) {
       xp_yield();
-      musicPump(xp_timer_seconds() + clockShift);
+      pumpSound();
     }
     if (quitRequested) return;
     const double now = readClock();
@@ -90,3 +103,5 @@ void runFrameLoop(Timeline* table) {
     if (quitRequested) return;
   }
 }
+
+}  // namespace

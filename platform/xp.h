@@ -40,6 +40,12 @@ void xp_sleep(uint32_t milliseconds);
 // serves the keys, once it has delivered one or after 10 ms (at once headless); in a page, whose
 // one thread also delivers the keys, after its events ran.
 void xp_yield();
+// Called, where set, whenever a back end keeps the drawing thread waiting inside one of its routines
+// for longer than a frame (a page waiting for a display frame that a hidden page never gets), so
+// that the driver's work that must go on meanwhile, topping up the sound, does. Replaces any earlier
+// one; nullptr for none. Drawing thread.
+typedef void (*WaitCallback)();
+void xp_wait_callback(WaitCallback callback);
 
 // Opens a width x height surface of bitsPerPixel (32: 0x00RRGGBB words; 24: blue, green, red bytes),
 // black at first, whose memory persists between frames; opens the window first if needed and

@@ -94,6 +94,9 @@ void xp_sleep(uint32_t milliseconds) {
 
 void xp_yield() {}
 
+// Nothing here waits: the virtual clock moves only when the driver reads it.
+void xp_wait_callback(WaitCallback) {}
+
 int xp_display_open(int32_t width, int32_t height, int32_t bitsPerPixel) {
   if (bitsPerPixel != 32 && bitsPerPixel != 24) return -1;
   if (width <= 0 || height <= 0) return -1;

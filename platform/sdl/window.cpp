@@ -287,4 +287,7 @@ int xp_message(const char* text) {
   return 0;
 }
 
+// The window thread serves the window, so no routine here keeps the drawing thread waiting long.
+void xp_wait_callback(WaitCallback) {}
+
 void xp_shutdown() { onWindowSide(closeWindow, nullptr); }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "audio/web.h"
 #include "gfx2d/image.h"
 #include "platform/web/announcements.h"
 #include "platform/web/canvas_bytes.h"
@@ -29,6 +28,7 @@ constexpr double kTimedSeconds = 30.0;
 constexpr int kMaxTimedFrames = 30 * 1000;  // a frame a millisecond for 30 s
 
 KeyCallback keyCallback = nullptr;
+WaitCallback waitCallback = nullptr;
 double clockZero = 0.0;  // page milliseconds
 
 uint8_t* surface = nullptr;  // 0x00RRGGBB words, as the contract gives them out
@@ -70,14 +70,13 @@ EM_JS(void, pageMessage, (const char* text), { velmoraPage.message(UTF8ToString(
 
 namespace {
 
-// Delivers the keys the page queued and tops up the sound.
+// Delivers the keys the page queued and lets the driver top up the sound: it does so once a frame,
+// and this back end may hold it here for as long as the page is hidden.
 void serveKeysAndSound() {
   for (int key = pageNextKey(); key >= 0; key = pageNextKey()) {
     if (keyCallback != nullptr) keyCallback(key >> 1, key & 1);
   }
-  // The driver pumps the sound once a frame; while this back end waits for a display frame, which
-  // a hidden page never gets, it tops the sound up itself.
-  webAudioFill();
+  if (waitCallback != nullptr) waitCallback();
 }
 
 // Hands the page its turn, then serves what it queued.
@@ -182,6 +181,8 @@ void xp_sleep(uint32_t milliseconds) {
 }
 
 void xp_yield() { yieldToPage(0); }
+
+void xp_wait_callback(WaitCallback callback) { waitCallback = callback; }
 
 // Only 32 bits: the canvas takes whole pixels.
 int xp_display_open(int32_t width, int32_t height, int32_t bitsPerPixel) {
