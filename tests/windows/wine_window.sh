@@ -67,18 +67,22 @@ start() {
   demo_pid=$!
 }
 
+# start_until_lit: velmora.exe with sound, until its window shows a lit picture ($work/first). The
+# opening fades in from black: its stripes cover every row by the end of its first seconds.
+start_until_lit() {
+  start alsa-null.conf
+  local deadline=$((SECONDS + start_timeout)) lit=0
+  until has_window || ! running || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+  has_window || { cat "$work/out"; echo "FAIL: no window named Velmora"; exit 1; }
+  while [ $SECONDS -lt $deadline ] && running; do
+    shot "$work/first" && [ "$(dimmest "$work/first" 80 320)" -gt 0 ] && { lit=1; break; }
+    sleep 0.1
+  done
+  [ $lit = 1 ] || { cat "$work/out"; echo "FAIL: no picture lit in rows 80-399"; exit 1; }
+}
+
 echo "== the letterboxed picture, P held, Escape"
-start alsa-null.conf
-deadline=$((SECONDS + start_timeout))
-until has_window || ! running || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
-has_window || { cat "$work/out"; echo "FAIL: no window named Velmora"; exit 1; }
-# The opening fades in from black: its stripes cover every row by the end of its first seconds.
-lit=0
-while [ $SECONDS -lt $deadline ] && running; do
-  shot "$work/first" && [ "$(dimmest "$work/first" 80 320)" -gt 0 ] && { lit=1; break; }
-  sleep 0.1
-done
-[ $lit = 1 ] || { cat "$work/out"; echo "FAIL: no picture lit in rows 80-399"; exit 1; }
+start_until_lit
 convert -size 640x480 -depth 8 rgb:"$work/first" "${WINDOW_SHOT:-$work/first.png}"
 [ "$(brightest "$work/first" 0 80)" = 0 ] || fail "rows above the picture are not black"
 [ "$(brightest "$work/first" 400 80)" = 0 ] || fail "rows below the picture are not black"
@@ -116,17 +120,8 @@ wait_end "$start_timeout"
 [ "$code" = 0 ] || { cat "$work/out"; fail "Escape ended the demo with $code, not 0"; }
 
 echo "== Escape while P holds the picture"
-start alsa-null.conf
-deadline=$((SECONDS + start_timeout))
-until has_window || ! running || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
-has_window || { cat "$work/out"; echo "FAIL: no window named Velmora"; exit 1; }
 # Past the lead-in, where Escape would end the run before the frame loop began.
-lit=0
-while [ $SECONDS -lt $deadline ] && running; do
-  shot "$work/first" && [ "$(dimmest "$work/first" 80 320)" -gt 0 ] && { lit=1; break; }
-  sleep 0.1
-done
-[ $lit = 1 ] || { cat "$work/out"; echo "FAIL: no picture lit in rows 80-399"; exit 1; }
+start_until_lit
 DISPLAY=$display xdotool keydown p
 sleep 0.5
 DISPLAY=$display xdotool key Escape
